@@ -77,6 +77,13 @@ private:
     void* bits_ = nullptr;
 };
 
+// EnumChildWindows callback: sets *param (a bool) and stops at a child with a part to paint.
+BOOL CALLBACK noteChildToPaint(HWND child, LPARAM param) {
+    if (!GetUpdateRect(child, nullptr, FALSE)) return TRUE;
+    *reinterpret_cast<bool*>(param) = true;
+    return FALSE;
+}
+
 }  // namespace
 
 bool captureWindow(HWND hwnd, CaptureArea area, CaptureSource source, RgbImage& image, std::string& error) {
@@ -124,9 +131,6 @@ bool captureWindow(HWND hwnd, CaptureArea area, CaptureSource source, RgbImage& 
     case CaptureSource::WindowDc:
         copied = BitBlt(canvas.dc(), 0, 0, size.cx, size.cy, dc.get(), 0, 0, SRCCOPY) != 0;
         break;
-    case CaptureSource::PrintWindow:
-        copied = PrintWindow(hwnd, canvas.dc(), area == CaptureArea::Client ? PW_CLIENTONLY : 0) != 0;
-        break;
     }
     if (!copied) {
         error = "copying the pixels failed: " + errorText(GetLastError());
@@ -134,6 +138,13 @@ bool captureWindow(HWND hwnd, CaptureArea area, CaptureSource source, RgbImage& 
     }
     canvas.copyTo(image);
     return true;
+}
+
+bool hasPendingPaint(HWND hwnd) {
+    if (GetUpdateRect(hwnd, nullptr, FALSE)) return true;
+    bool pending = false;
+    EnumChildWindows(hwnd, noteChildToPaint, reinterpret_cast<LPARAM>(&pending));
+    return pending;
 }
 
 bool writeWholeFile(const std::wstring& path, const std::string& bytes, std::string& error) {

@@ -12,9 +12,11 @@ namespace uihelper {
 
 // Copies the window's client area or whole window into `image`. Screen: from the screen where the
 // window is shown (what a person sees; covered parts show what covers them). WindowDc: from the
-// window's own device context. PrintWindow: the window is asked to paint itself into a bitmap.
-// On failure returns false with `error` set.
+// window's own device context. On failure returns false with `error` set.
 bool captureWindow(HWND hwnd, CaptureArea area, CaptureSource source, RgbImage& image, std::string& error);
+
+// True while the window or one of its descendants has a part still to paint.
+bool hasPendingPaint(HWND hwnd);
 
 // Writes the bytes to the file (replacing it); a Unix path is mapped under Wine.
 bool writeWholeFile(const std::wstring& path, const std::string& bytes, std::string& error);

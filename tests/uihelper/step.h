@@ -24,7 +24,7 @@ struct WindowSelector {
 
 enum class MouseAction { Click, DoubleClick, RightClick };
 enum class CaptureArea { Client, Window };
-enum class CaptureSource { Screen, WindowDc, PrintWindow };
+enum class CaptureSource { Screen, WindowDc };
 // Auto: the close box when the screen shows it, else the command the close box would send.
 enum class CloseMethod { Auto, CloseBox, Command };
 

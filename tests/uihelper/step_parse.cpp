@@ -161,9 +161,7 @@ bool applyNamed(const Word& w, Step& step, std::string& error) {
     }
     if (w.key == "via") {
         return chooseNamed(w,
-                           {{"screen", CaptureSource::Screen},
-                            {"window-dc", CaptureSource::WindowDc},
-                            {"print", CaptureSource::PrintWindow}},
+                           {{"screen", CaptureSource::Screen}, {"window-dc", CaptureSource::WindowDc}},
                            step.source, error);
     }
     if (w.key == "how") {
@@ -292,7 +290,7 @@ const char* stepUsageText() {
            "  wait-gone SEL [timeout=MS]     wait until no visible window matches SEL\n"
            "  wait-exit [timeout=MS]         wait for the program to end (exit code in the result)\n"
            "  list                           report every window of the program and its children\n"
-           "  screenshot FILE [area=client|window] [via=screen|window-dc|print] [SEL]\n"
+           "  screenshot FILE [area=client|window] [via=screen|window-dc] [SEL]\n"
            "                                 write the window's pixels to a PNG file\n"
            "  click X,Y [SEL]                left click at client coordinates X,Y\n"
            "  double-click X,Y [SEL]         left double click\n"

@@ -13,6 +13,10 @@ namespace {
 constexpr DWORD kPollMs = 20;
 constexpr DWORD kSettleMs = 100;
 constexpr UINT kAnswerTimeoutMs = 2000;
+// How long a screenshot waits for the window to paint, and how it waits for a steady picture.
+constexpr DWORD kPaintWaitMs = 3000;
+constexpr int kSteadyAttempts = 20;
+constexpr DWORD kSteadyGapMs = 100;
 
 std::string pointText(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
@@ -142,15 +146,28 @@ StepRunner::Outcome StepRunner::screenshot(const Step& step) {
     std::string error;
     HWND hwnd = target(step, error);
     if (!hwnd) return {false, error};
-    // What a person sees: the window in front, painted.
+    // What a person sees: the window in front and painted. The pixels reach the screen a little
+    // after the painting, so the picture is taken again until two in a row agree.
     if (step.source == CaptureSource::Screen && GetForegroundWindow() != hwnd) {
         if (!bringToFront(hwnd, error)) return {false, error};
-        settle(hwnd);
     }
+    const ULONGLONG paintDeadline = GetTickCount64() + kPaintWaitMs;
+    while (hasPendingPaint(hwnd) && GetTickCount64() < paintDeadline && !session_.pump(kPollMs)) {
+    }
+    settle(hwnd);
     RgbImage image;
     if (!captureWindow(hwnd, step.area, step.source, image, error)) return {false, error};
+    bool steady = false;
+    for (int attempt = 0; attempt < kSteadyAttempts && !steady && !session_.ended(); ++attempt) {
+        session_.pump(kSteadyGapMs);
+        RgbImage again;
+        if (!captureWindow(hwnd, step.area, step.source, again, error)) return {false, error};
+        steady = again.pixels == image.pixels;
+        image = std::move(again);
+    }
     if (!writeWholeFile(step.file, encodePng(image), error)) return {false, error};
-    return {true, std::to_string(image.width) + "x" + std::to_string(image.height)};
+    return {true, std::to_string(image.width) + "x" + std::to_string(image.height) +
+                      (steady ? "" : " (the window was still changing)")};
 }
 
 StepRunner::Outcome StepRunner::mouse(const Step& step) {
