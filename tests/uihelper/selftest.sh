@@ -260,12 +260,14 @@ problems=()
 [[ $(step_results selectors) == ok,ok,ok ]] || problems+=("results $(step_results selectors)")
 verdict "selectors: every step succeeds" selectors "${problems[@]+"${problems[@]}"}"
 
-# A step file, between --step options, in the order given; '=' in quotes is text.
-printf '# typed, then a key\n\n  wait-window title="Two Words"\ntype "a b=c"\r\nkey Tab\n' >"$work/steps.txt"
+# A step file (UTF-8), between --step options, in the order given; '=' in quotes is text; a
+# character no key of the layout gives is typed as itself.
+printf '# typed, then a key\n\n  wait-window title="Two Words"\ntype "a b=c\303\251\342\202\254"\r\nkey Tab\n' \
+  >"$work/steps.txt"
 run stepfile --step 'wait-window class=KestrunFixtureEvents' --steps "$work/steps.txt" \
   --step 'close how=command' -- "$fixture" events 'Two Words'
 check "--steps FILE: comments and blank lines skipped, steps kept in order" stepfile \
-  'stdout=typed a b\x3Dc\nkey Tab\nclose\n' 'exit=0' 'timeout=0'
+  'stdout=typed a b\x3Dc\xC3\xA9\xE2\x82\xAC\nkey Tab\nclose\n' 'exit=0' 'timeout=0'
 
 # The close box where the screen does not show it: the close command, or a failure if only a
 # click will do.

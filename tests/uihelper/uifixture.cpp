@@ -17,7 +17,7 @@
 //                      standard output and becomes the title:
 //                        click X,Y / double-click X,Y / right-click X,Y   (client coordinates)
 //                        key [Ctrl+][Alt+][Shift+]NAME   a key that types no character
-//                        typed TEXT     characters typed since the last other event
+//                        typed TEXT     characters typed since the last other event (UTF-8)
 //                        close-box      the caption's close box pressed with the mouse
 //                        close          the window asked to close (it then closes)
 //   sleep MS
@@ -200,16 +200,31 @@ constexpr int kEventsClientHeight = 240;
 constexpr int kEventsLeft = 60;
 constexpr int kEventsTop = 50;
 
-std::string typedText;  // characters typed and not yet reported
+std::wstring typedText;  // characters typed and not yet reported
 
+std::wstring wideText(const std::string& text, UINT codePage) {
+    std::wstring out(text.size(), L'\0');
+    out.resize(static_cast<size_t>(
+        MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()))));
+    return out;
+}
+
+std::string utf8Text(const std::wstring& text) {
+    std::string out(text.size() * 3, '\0');
+    out.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                       out.data(), static_cast<int>(out.size()), nullptr, nullptr)));
+    return out;
+}
+
+// The event (UTF-8) as a line on standard output and as the window's title.
 void reportEvent(HWND hwnd, const std::string& event) {
     writeLine(STD_OUTPUT_HANDLE, event);
-    SetWindowTextA(hwnd, event.c_str());
+    SetWindowTextW(hwnd, wideText(event, CP_UTF8).c_str());
 }
 
 void flushTyped(HWND hwnd) {
     if (typedText.empty()) return;
-    const std::string text = typedText;
+    const std::string text = utf8Text(typedText);
     typedText.clear();
     reportEvent(hwnd, "typed " + text);
 }
@@ -235,7 +250,7 @@ std::string keyName(WPARAM vk) {
 }
 
 bool isModifier(WPARAM vk) {
-    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_LWIN || vk == VK_RWIN ||
+    return vk == VK_PACKET /* carries a typed character */ || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_LWIN || vk == VK_RWIN ||
            vk == VK_LSHIFT || vk == VK_RSHIFT || vk == VK_LCONTROL || vk == VK_RCONTROL || vk == VK_LMENU ||
            vk == VK_RMENU;
 }
@@ -275,8 +290,8 @@ LRESULT CALLBACK eventsWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         break;  // the system's own keys (Alt+F4) still work
     case WM_CHAR:
         if (wp >= 0x20) {
-            typedText += static_cast<char>(wp);
-            SetWindowTextA(hwnd, ("typing " + typedText).c_str());
+            typedText += static_cast<wchar_t>(wp);
+            SetWindowTextW(hwnd, (L"typing " + typedText).c_str());
         }
         return 0;
     case WM_SYSCHAR:
@@ -307,22 +322,23 @@ LRESULT CALLBACK eventsWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     default:
         break;
     }
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 void showEventsWindow(const char* title) {
-    static const char kClass[] = "KestrunFixtureEvents";
-    WNDCLASSA wc{};
+    // A Unicode window, so that typed characters arrive whatever the ANSI code page.
+    static const wchar_t kClass[] = L"KestrunFixtureEvents";
+    WNDCLASSW wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = eventsWindowProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = CreateSolidBrush(kEventsBackground);
     wc.lpszClassName = kClass;
-    RegisterClassA(&wc);  // fails harmlessly when already registered
+    RegisterClassW(&wc);  // fails harmlessly when already registered
     RECT frame{0, 0, kEventsClientWidth, kEventsClientHeight};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    HWND hwnd = CreateWindowA(kClass, title, WS_OVERLAPPEDWINDOW, kEventsLeft, kEventsTop, frame.right - frame.left,
+    HWND hwnd = CreateWindowW(kClass, wideText(title, CP_ACP).c_str(), WS_OVERLAPPEDWINDOW, kEventsLeft, kEventsTop, frame.right - frame.left,
                               frame.bottom - frame.top, nullptr, nullptr, wc.hInstance, nullptr);
     if (!hwnd) fail("cannot create a window");
     HWND panel = CreateWindowA("Static", "Panel", WS_CHILD | WS_VISIBLE | SS_LEFT, 200, 160, 100, 60, hwnd,
@@ -332,9 +348,9 @@ void showEventsWindow(const char* title) {
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 
