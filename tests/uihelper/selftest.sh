@@ -180,14 +180,19 @@ if ((secs < 200)); then verdict "the kill does not wait for the program" timeout
 else verdict "the kill does not wait for the program" timeout "took $secs s"; fi
 
 # --- steps: acting on a window as a person does
-# No window manager runs on the test display, so Wine draws the captions of the programs it is
-# told to (and leaves the others to the missing manager: no caption on the screen). The fixture
-# gets its caption drawn, so that its close box can be clicked; a copy of it does not.
-# shellcheck disable=SC2086  # RUNWIN is a command with arguments
-$runwin reg add 'HKCU\Software\Wine\AppDefaults\uifixture.exe\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+# No window manager runs on the test display. Wine draws the captions of the windows it does not
+# leave to a manager (unmanaged, or not decorated by one); the others have no caption on the
+# screen. The fixture gets its caption drawn, so that its close box can be clicked; a copy of it
+# is left to the missing manager, whatever the prefix's own setting.
+# wine_option EXE NAME VALUE: an X11 driver option of Wine for one program.
+wine_option() {
+  # shellcheck disable=SC2086  # RUNWIN is a command with arguments
+  $runwin reg add "HKCU\\Software\\Wine\\AppDefaults\\$1\\X11 Driver" /v "$2" /t REG_SZ /d "$3" /f >/dev/null 2>&1
+}
+wine_option uifixture.exe Decorated N
 cp "$fixture" "$work/undecorated.exe"
-# shellcheck disable=SC2086
-$runwin reg add 'HKCU\Software\Wine\AppDefaults\undecorated.exe\X11 Driver' /v Decorated /t REG_SZ /d Y /f >/dev/null 2>&1
+wine_option undecorated.exe Managed Y
+wine_option undecorated.exe Decorated Y
 
 run events --step 'wait-window title=Events' --step list \
   --step "screenshot \"$work/client.png\"" --step "screenshot \"$work/window.png\" area=window" \
