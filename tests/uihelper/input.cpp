@@ -9,6 +9,8 @@ namespace {
 
 constexpr DWORD kForegroundWaitMs = 2000;
 constexpr DWORD kPollMs = 20;
+constexpr DWORD kPointerWaitMs = 2000;
+constexpr DWORD kPointerSettleMs = 100;
 
 bool send(std::vector<INPUT>& inputs, std::string& error) {
     if (inputs.empty()) return true;
@@ -93,8 +95,17 @@ bool movePointer(HWND hwnd, POINT screen, std::string& error) {
     move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     std::vector<INPUT> inputs{move};
     if (!send(inputs, error)) return false;
+    // The move reaches the display and the other process's view of the pointer a little later:
+    // wait until the pointer is there, then let it settle, so the press that follows lands on the
+    // point and not where the pointer was before.
     POINT at{};
-    GetCursorPos(&at);
+    const ULONGLONG until = GetTickCount64() + kPointerWaitMs;
+    for (;;) {
+        GetCursorPos(&at);
+        if ((at.x == screen.x && at.y == screen.y) || GetTickCount64() >= until) break;
+        Sleep(kPollMs);
+    }
+    Sleep(kPointerSettleMs);
     if (at.x != screen.x || at.y != screen.y) {
         error = "the pointer went to " + std::to_string(at.x) + "," + std::to_string(at.y) + " instead of " +
                 std::to_string(screen.x) + "," + std::to_string(screen.y);
