@@ -36,9 +36,12 @@ wait_window() {
     [ -n "$w" ] && echo "$w"
 }
 
-# Number of light pixels of a picture, 20 pixels at its left and right edges left out.
+# Number of light pixels of a picture's text area: the caption and frame that Wine draws (24
+# pixels at the top, 6 at the bottom) and 24 pixels at its left and right edges (the frame and the
+# scroll bar) left out.
 light_pixels() {
-    convert "$1" -shave 20x0 -colorspace Gray -threshold 50% -format '%[fx:round(mean*w*h)]' info:
+    convert "$1" -gravity North -chop 0x24 -gravity South -chop 0x6 +gravity -shave 24x0 \
+        -colorspace Gray -threshold 50% -format '%[fx:round(mean*w*h)]' info:
 }
 
 press_return() {
@@ -72,7 +75,7 @@ inside() {
     lightBefore="$(light_pixels before.png)"
     lightAfter="$(light_pixels after.png)"
     say "light pixels before printing: $lightBefore, after: $lightAfter"
-    [ "$lightAfter" -ge 2000 ] || fail "the printed text did not show in the console window"
+    [ "$lightAfter" -ge 1500 ] || fail "the printed text did not show in the console window"
     [ "$lightBefore" -le 300 ] || fail "the console window showed text before the program printed"
 
     wait "$helper" || true
