@@ -29,7 +29,7 @@ enum class CaptureSource { Screen, WindowDc };
 enum class CloseMethod { Auto, CloseBox, Command };
 
 struct Step {
-    enum class Kind { WaitWindow, WaitGone, WaitExit, List, Screenshot, Mouse, Keys, Type, Close, Sleep };
+    enum class Kind { WaitWindow, WaitGone, WaitExit, List, Screenshot, Mouse, Keys, Type, Close, Sleep, Move };
 
     Kind kind = Kind::Sleep;
     std::string text;  // the step as written, for the report
@@ -37,7 +37,7 @@ struct Step {
     std::optional<DWORD> timeoutMs;  // waits: none means until the run's own time-out
 
     MouseAction mouse = MouseAction::Click;  // Mouse
-    POINT point{};                           // Mouse: client coordinates
+    POINT point{};                           // Mouse: client coordinates; Move: screen position
     std::wstring file;                       // Screenshot
     CaptureArea area = CaptureArea::Client;
     CaptureSource source = CaptureSource::Screen;

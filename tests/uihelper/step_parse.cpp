@@ -87,6 +87,20 @@ bool parsePoint(const std::wstring& text, POINT& point) {
     return true;
 }
 
+// "X,Y" on the screen: each number may be negative (a window moved partly off the screen).
+bool parseScreenPoint(const std::wstring& text, POINT& point) {
+    const size_t comma = text.find(L',');
+    if (comma == std::wstring::npos) return false;
+    auto number = [](const std::wstring& part, LONG& out) {
+        const bool negative = !part.empty() && part[0] == L'-';
+        DWORD magnitude = 0;
+        if (!parseMilliseconds(negative ? part.substr(1) : part, magnitude) || magnitude > 100000) return false;
+        out = negative ? -static_cast<LONG>(magnitude) : static_cast<LONG>(magnitude);
+        return true;
+    };
+    return number(text.substr(0, comma), point.x) && number(text.substr(comma + 1), point.y);
+}
+
 struct VerbRule {
     const char* verb;
     Step::Kind kind;
@@ -110,6 +124,7 @@ const std::vector<VerbRule>& verbRules() {
         {"type", Step::Kind::Type, 1, 1024, true, {}},
         {"close", Step::Kind::Close, 0, 0, true, {"how"}},
         {"sleep", Step::Kind::Sleep, 1, 1, false, {}},
+        {"move", Step::Kind::Move, 1, 1, true, {}},
     };
     return rules;
 }
@@ -198,6 +213,12 @@ bool applyPositional(const std::string& verb, const std::vector<std::wstring>& w
         for (const std::wstring& w : words) {
             if (!step.typed.empty()) step.typed += L' ';
             step.typed += w;
+        }
+        return true;
+    case Step::Kind::Move:
+        if (!parseScreenPoint(words[0], step.point)) {
+            error = "move needs a screen position X,Y, not '" + narrow(words[0]) + "'";
+            return false;
         }
         return true;
     case Step::Kind::Sleep:
@@ -301,6 +322,7 @@ const char* stepUsageText() {
            "                                 click the caption's close box (click), send the close\n"
            "                                 command it sends (command), or click it when the screen\n"
            "                                 shows it and else send the command (auto, the default)\n"
+           "  move X,Y [SEL]                 move the window's top left corner to screen X,Y\n"
            "  sleep MS                       wait MS milliseconds\n"
            "SEL is title=TEXT, title~=PART, class=NAME or class~=PART (both a title and a class may be\n"
            "given); without one, a step acts on the current window. Double quotes keep spaces in a word\n"

@@ -58,6 +58,7 @@ StepRunner::Outcome StepRunner::run(const Step& step, int index) {
     case Step::Kind::Keys:
     case Step::Kind::Type: return keys(step);
     case Step::Kind::Close: return close(step);
+    case Step::Kind::Move: return move(step);
     case Step::Kind::Sleep: {
         const ULONGLONG until = GetTickCount64() + step.sleepMs;
         while (!session_.ended() && GetTickCount64() < until) {
@@ -190,6 +191,16 @@ StepRunner::Outcome StepRunner::mouse(const Step& step) {
     lastClickTick_ = GetTickCount64();
     settle(hwnd);
     return {true, "screen " + pointText(screen)};
+}
+
+StepRunner::Outcome StepRunner::move(const Step& step) {
+    std::string error;
+    HWND hwnd = target(step, error);
+    if (!hwnd) return {false, error};
+    if (!SetWindowPos(hwnd, nullptr, step.point.x, step.point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
+        return {false, "the window did not move"};
+    settle(hwnd);
+    return {true, "to screen " + pointText(step.point)};
 }
 
 StepRunner::Outcome StepRunner::keys(const Step& step) {

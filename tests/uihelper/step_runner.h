@@ -42,6 +42,8 @@ private:
     Outcome list(int index);
     Outcome screenshot(const Step& step);
     Outcome mouse(const Step& step);
+    // Moves the window's top left corner to a screen position, as dragging its caption would.
+    Outcome move(const Step& step);
     Outcome keys(const Step& step);
     Outcome close(const Step& step);
 
