@@ -190,6 +190,11 @@ void Kestrun::reportError() {
 // ---- Release ---------------------------------------------------------------------------------------
 
 void Kestrun::releaseProgram() {
+    // The line table goes first: windows destroyed from here on deliver no events, since no
+    // program is left to run their handlers.
+    char** const programLines = lines;
+    lines = nullptr;
+    lineCount = 0;
     if (!scopeStack.empty()) {
         // The run stopped inside subroutine calls: the oldest saved scope is the global chain.
         // Each active call's scope goes with the head its parameters hang from, newest first,
@@ -215,8 +220,7 @@ void Kestrun::releaseProgram() {
     std::free(controlStack);
     controlStack = nullptr;
     controlTop = 0;
-    std::free(lines);
-    lines = nullptr;
+    std::free(programLines);
     std::free(lineNumbers);
     lineNumbers = nullptr;
     lineCount = 0;

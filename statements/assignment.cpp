@@ -194,7 +194,9 @@ bool storeFromVariable(Kestrun& k, const Slot& s, Variable* source, const std::u
             std::uint32_t word;
             std::memcpy(&word, from, sizeof word);
             void* object = reinterpret_cast<void*>(static_cast<std::uintptr_t>(word));
-            return storeNumber(to, s.address, integerNumber(object ? k.host.windowHandleOf(object) : 0));
+            // Only a window or dialog the program holds has a handle; any other word is no object.
+            const bool live = object && k.isLiveObject(object);
+            return storeNumber(to, s.address, integerNumber(live ? k.host.windowHandleOf(object) : 0));
         }
         default:
             if (to == TypeString) {

@@ -22,6 +22,7 @@ HDC CKestrunWnd::beginDraw() {
     if (!hwnd()) return nullptr;
     HDC screen = ::GetDC(hwnd());
     if (!screen) return nullptr;
+    drawOwner = hwnd();
     HDC dc = screen;
     if (autoDraw) {
         dc = ::CreateCompatibleDC(screen);
@@ -85,15 +86,49 @@ void CKestrunWnd::endDraw(HDC dc, bool update) {
         if (::GetBoundsRect(dc, &drawn, DCB_RESET) & DCB_SET) ::InvalidateRect(hwnd(), &drawn, FALSE);
     }
     ::RestoreDC(dc, -1);
-    // The context no longer holds the window's pen and font: their replacements may take over.
+    // The context no longer holds the window's pen and font, nor a statement's temporaries: the
+    // replacements may take over, the temporaries go.
+    scopeTemporaries.clear();
     if (hasPen) pen.reset(::CreatePenIndirect(&logPen));
     if (hasFont) font.reset(::CreateFontIndirectA(&logFont));
     if (autoDraw)
         ::DeleteDC(dc);
     else
-        ::ReleaseDC(hwnd(), dc);
+        ::ReleaseDC(drawOwner, dc);
+    drawOwner = nullptr;
     // Last: the paint may run program code (erase events) that closes this window.
     if (show) ::UpdateWindow(hwnd());
+}
+
+namespace {
+
+// True when object is the pen, brush or font now selected in dc.
+bool isSelectedIn(HDC dc, HGDIOBJ object) {
+    const DWORD type = ::GetObjectType(object);
+    const UINT kind = type == OBJ_PEN || type == OBJ_EXTPEN ? OBJ_PEN : type == OBJ_BRUSH ? OBJ_BRUSH : OBJ_FONT;
+    return ::GetCurrentObject(dc, kind) == object;
+}
+
+}  // namespace
+
+void CKestrunWnd::dropUnselectedTemporaries(HDC dc) {
+    for (auto it = scopeTemporaries.begin(); it != scopeTemporaries.end();) {
+        if (isSelectedIn(dc, it->get()))
+            ++it;
+        else
+            it = scopeTemporaries.erase(it);
+    }
+}
+
+void CKestrunWnd::releaseTemporary(HGDIOBJ object) {
+    if (!object || object == pen.get() || object == font.get()) return;
+    HDC open = printDC ? printDC : eraseDC ? eraseDC : drawNesting > 0 ? drawDC : nullptr;
+    if (open && isSelectedIn(open, object)) {
+        dropUnselectedTemporaries(open);
+        scopeTemporaries.emplace_back(object);
+        return;
+    }
+    ::DeleteObject(object);
 }
 
 }  // namespace kestrun

@@ -316,6 +316,11 @@ bool CKestrunWnd::onEraseBackground(UINT, WPARAM wParam, LPARAM, LRESULT& result
         deliver(kEraseEventMessage, 0, 0);
         eraseDC = nullptr;
     }
+    // What the program's background drawing left selected went with the context's state.
+    if (drawNesting > 0 && drawDC)
+        dropUnselectedTemporaries(drawDC);
+    else
+        scopeTemporaries.clear();
     result = 1;
     return true;
 }

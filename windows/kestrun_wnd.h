@@ -68,6 +68,12 @@ public:
     HDC beginDraw();
     void endDraw(HDC dc, bool update);
 
+    // Hands over a temporary pen, brush or font that a statement made. Deleted at once unless the
+    // open drawing scope still has it selected (a scope that a statement left open, or one held
+    // open for the program); then it lives until that scope ends. The window's own pen and font
+    // are never handed over.
+    void releaseTemporary(HGDIOBJ object);
+
     // Places the MDI client beside the frame's visible tool bars and status bars. True when at
     // least one was found (and the client was moved).
     bool layoutMdiClient();
@@ -147,7 +153,12 @@ private:
     // Copies the drawing state back from dc (the end of a drawing scope).
     void captureState(HDC dc);
 
+    // Deletes the objects kept for the open scope that it no longer has selected.
+    void dropUnselectedTemporaries(HDC dc);
+
     bool mdiChild = false;
+    std::vector<win32::GdiObject<HGDIOBJ>> scopeTemporaries;  // kept until the open scope ends
+    HWND drawOwner = nullptr;  // the window whose screen context the open scope holds (no surface)
 };
 
 }  // namespace kestrun

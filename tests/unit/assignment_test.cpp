@@ -190,6 +190,7 @@ TEST_F(Assign, WindowsGiveTheirSystemHandleToIntegers) {
     create("u", TypeUInt);
     put(w, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&windowObject)));
     put(find("dg"), static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&windowObject)));
+    k.liveObjects.addHead(&windowObject);  // the program holds it
 
     ASSERT_EQ(run("i = w"), 0);
     EXPECT_EQ(get<std::uint32_t>("i"), host.windowHandle);
@@ -200,9 +201,16 @@ TEST_F(Assign, WindowsGiveTheirSystemHandleToIntegers) {
     ASSERT_EQ(run("i = empty"), 0);
     EXPECT_EQ(get<std::int32_t>("i"), 0);
     EXPECT_EQ(host.handleRequests.size(), 2u);  // no object, no question to the host
+    // A word that is no object the program holds is never taken for one.
+    put(find("empty"), 0x1234u);
+    ASSERT_EQ(run("i = empty"), 0);
+    EXPECT_EQ(get<std::int32_t>("i"), 0);
+    EXPECT_EQ(host.handleRequests.size(), 2u);
+    put(find("empty"), 0u);
     EXPECT_EQ(run("empty = w"), 11);
 
     // The variables must not hand the stand-in objects to the host at release.
+    k.liveObjects.remove(&windowObject);
     put(w, 0u);
     put(find("dg"), 0u);
 }

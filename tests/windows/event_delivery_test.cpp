@@ -125,12 +125,20 @@ TEST_F(EventDelivery, HandlerSeesTheSlotsOfEachKindOfMessage) {
         ::SendMessageA(w, c.message, c.wParam, c.lParam);
         ASSERT_GE(intOf("seen"), 1);
         EXPECT_EQ(intOf("code"), static_cast<std::int32_t>(c.code));
-        if (c.wp != kAny) EXPECT_EQ(intOf("wp"), c.wp);
-        if (c.lp != kAny) EXPECT_EQ(intOf("lp"), c.lp);
+        if (c.wp != kAny) {
+            EXPECT_EQ(intOf("wp"), c.wp);
+        }
+        if (c.lp != kAny) {
+            EXPECT_EQ(intOf("lp"), c.lp);
+        }
         EXPECT_EQ(intOf("ex"), c.x);
         EXPECT_EQ(intOf("ey"), c.y);
-        if (c.notify != kAny) EXPECT_EQ(intOf("notify"), c.notify);
-        if (c.control != kAny) EXPECT_EQ(intOf("ctl"), c.control);
+        if (c.notify != kAny) {
+            EXPECT_EQ(intOf("notify"), c.notify);
+        }
+        if (c.control != kAny) {
+            EXPECT_EQ(intOf("ctl"), c.control);
+        }
         EXPECT_EQ(intOf("obj"), objectWord("w"));
     }
     // Between deliveries the slots are empty again, but for the last menu command.

@@ -1,6 +1,7 @@
 #include "window_harness.h"
 
 #include <cstring>
+#include <vector>
 
 #include "gdi_handles.h"
 #include "image_builder.h"
@@ -97,6 +98,34 @@ int WindowProgram::darkSurfacePixels(CKestrunWnd* window, const RECT& area) {
             if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 384) ++dark;
         }
     return dark;
+}
+
+namespace {
+
+template <typename Make, typename Free>
+long objectsHeld(Make make, Free free) {
+    constexpr long kTableLimit = 200000;
+    std::vector<HANDLE> made;
+    made.reserve(70000);
+    while (static_cast<long>(made.size()) < kTableLimit) {
+        HANDLE h = make();
+        if (!h) break;
+        made.push_back(h);
+    }
+    for (HANDLE h : made) free(h);
+    return kTableLimit - static_cast<long>(made.size());
+}
+
+}  // namespace
+
+HandleCounts handleCounts() {
+    const DWORD gdi = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD user = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+    if (gdi != 0 && user != 0) return {static_cast<long>(gdi), static_cast<long>(user)};
+    return {objectsHeld([] { return static_cast<HANDLE>(::CreatePen(PS_SOLID, 1, RGB(1, 2, 3))); },
+                        [](HANDLE h) { ::DeleteObject(static_cast<HGDIOBJ>(h)); }),
+            objectsHeld([] { return static_cast<HANDLE>(::CreateMenu()); },
+                        [](HANDLE h) { ::DestroyMenu(static_cast<HMENU>(h)); })};
 }
 
 }  // namespace kestrun::test

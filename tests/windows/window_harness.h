@@ -45,6 +45,15 @@ public:
     int reportedLine = 0;
 };
 
+// GDI and USER objects the process holds. Where the system does not count them (Wine's
+// GetGuiResources answers 0), they are counted by what is left of the process's fixed handle
+// tables: as many pens and menus are made as the tables take, then freed again. Only differences
+// between two counts mean anything.
+struct HandleCounts {
+    long gdi, user;
+};
+HandleCounts handleCounts();
+
 class WindowProgram : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(k.initialise()); }

@@ -3,7 +3,6 @@
 #include "window_harness.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace kestrun::test {
 namespace {
@@ -102,36 +101,6 @@ TEST_F(WindowSurface, WindowWithoutSurfaceDrawsStraightOnTheScreenAndKeepsNothin
     ::InvalidateRect(hwnd("quiet"), nullptr, TRUE);
     ::UpdateWindow(hwnd("quiet"));
     EXPECT_EQ(darkOnScreen(hwnd("quiet"), text), 0);
-}
-
-// GDI and USER objects the process holds. Where the system does not count them for us (Wine's
-// GetGuiResources answers 0), they are counted by what is left of the process's fixed handle
-// tables: as many pens and menus are made as the tables take, then freed again, and the objects
-// held are the table size less that number. Each table is probed with its own kind of object.
-struct HandleCounts {
-    long gdi, user;
-};
-template <typename Make, typename Free>
-long objectsHeld(Make make, Free free) {
-    constexpr long kTableLimit = 200000;
-    std::vector<HANDLE> made;
-    made.reserve(70000);
-    while (static_cast<long>(made.size()) < kTableLimit) {
-        HANDLE h = make();
-        if (!h) break;
-        made.push_back(h);
-    }
-    for (HANDLE h : made) free(h);
-    return kTableLimit - static_cast<long>(made.size());
-}
-HandleCounts handleCounts() {
-    const DWORD gdi = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-    const DWORD user = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
-    if (gdi != 0 && user != 0) return {static_cast<long>(gdi), static_cast<long>(user)};
-    return {objectsHeld([] { return static_cast<HANDLE>(::CreatePen(PS_SOLID, 1, RGB(1, 2, 3))); },
-                        [](HANDLE h) { ::DeleteObject(static_cast<HGDIOBJ>(h)); }),
-            objectsHeld([] { return static_cast<HANDLE>(::CreateMenu()); },
-                        [](HANDLE h) { ::DestroyMenu(static_cast<HMENU>(h)); })};
 }
 
 TEST_F(WindowSurface, AThousandWindowsOpenedPrintedIntoAndClosedLeaveNoHandles) {
