@@ -61,8 +61,10 @@ void CKestrunWnd::createMdiClient(int showCommand) {
         ::AppendMenuA(popup, MF_STRING, kMdiCascadeCommand, "&Cascade");
         ::AppendMenuA(popup, MF_STRING, kMdiTileCommand, "&Tile");
         ::AppendMenuA(popup, MF_STRING, kMdiArrangeCommand, "&Arrange Icons");
-        if (::AppendMenuA(menuBar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&Window")) windowMenu.release();
+        if (::AppendMenuA(menuBar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&Window"))
+            mdiWindowMenu = windowMenu.release();
         if (::SetMenu(hwnd(), menuBar.get())) menuBar.release();
+        else mdiWindowMenu = nullptr;  // gone with the bar
     }
     RECT client{};
     ::GetClientRect(hwnd(), &client);

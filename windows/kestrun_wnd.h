@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gdi_handles.h"
+#include "user_handles.h"
 #include "window_object.h"
 
 namespace kestrun {
@@ -110,6 +111,11 @@ public:
     win32::OwnedBitmap surface;
     std::vector<std::unique_ptr<win32::WindowObject>> children;
     std::unique_ptr<win32::WindowObject> mdiClient;  // null: the window is its own client area
+    // An MDI frame's "&Window" menu, where its MDI client lists the document windows. It lives in
+    // the menu bar; when the program's menu statements take it out of the bar, the window keeps it
+    // in mdiWindowMenuOutOfBar (the MDI client still uses it) and destroys it with itself.
+    HMENU mdiWindowMenu = nullptr;
+    win32::OwnedMenu mdiWindowMenuOutOfBar;
     bool autoDraw;
 
 protected:

@@ -21,6 +21,11 @@ public:
     explicit operator bool() const { return menu_ != nullptr; }
     // Hands the menu over; the new owner destroys it.
     HMENU release() { return std::exchange(menu_, nullptr); }
+    // Destroys the menu held, if any, and takes menu.
+    void reset(HMENU menu = nullptr) {
+        if (menu_ && menu_ != menu) ::DestroyMenu(menu_);
+        menu_ = menu;
+    }
 
 private:
     HMENU menu_ = nullptr;
