@@ -2,12 +2,14 @@
 // drawing state selected, and the state taken back from it when the scope ends.
 #include "kestrun_wnd.h"
 
+#include <cstring>
+
 namespace kestrun {
 
 // 1. While the window is printed, or its background erased, drawing goes into that context as
 //    it is (its owner manages it; nothing is counted).
 // 2. An open scope is reused: the nesting grows and the same context comes back.
-// 3. Otherwise a new scope: with a surface, a memory context with the surface selected; without,
+// 3. Otherwise a new scope: with a surface, the window's memory context that holds it; without,
 //    the window's screen context. Its state is saved, then the window's position, pen, font,
 //    text colour (the pen's colour), text alignment (text advances the current position),
 //    background mode and colour and raster operation are set, and bounds accumulation starts.
@@ -20,17 +22,15 @@ HDC CKestrunWnd::beginDraw() {
         return drawDC;
     }
     if (!hwnd()) return nullptr;
-    HDC screen = ::GetDC(hwnd());
-    if (!screen) return nullptr;
-    drawOwner = hwnd();
-    HDC dc = screen;
+    HDC dc = nullptr;
     if (autoDraw) {
-        dc = ::CreateCompatibleDC(screen);
-        ::ReleaseDC(hwnd(), screen);
-        if (!dc) return nullptr;
+        dc = surfaceContext();
+    } else {
+        dc = ::GetDC(hwnd());
+        drawOwner = hwnd();
     }
+    if (!dc) return nullptr;
     ::SaveDC(dc);
-    if (autoDraw) ::SelectObject(dc, surface.get());
     ::MoveToEx(dc, currentX, currentY, nullptr);
     if (pen) ::SelectObject(dc, pen.get());
     if (font) ::SelectObject(dc, font.get());
@@ -45,6 +45,24 @@ HDC CKestrunWnd::beginDraw() {
     ::SetBoundsRect(dc, nullptr, DCB_RESET | DCB_ACCUMULATE | DCB_ENABLE);
     return dc;
 }
+
+HDC CKestrunWnd::surfaceContext() {
+    if (!surface) return nullptr;
+    if (!surfaceDC) surfaceDC = std::make_unique<SurfaceContext>(surface.get());
+    return surfaceDC->dc.get();
+}
+
+namespace {
+
+// True when object is a pen or font described by exactly description.
+template <typename Description>
+bool sameAs(HGDIOBJ object, const Description& description) {
+    Description current{};
+    return object && ::GetObjectA(object, sizeof current, &current) == static_cast<int>(sizeof current) &&
+           std::memcmp(&current, &description, sizeof current) == 0;
+}
+
+}  // namespace
 
 void CKestrunWnd::captureState(HDC dc) {
     POINT position{};
@@ -80,24 +98,37 @@ void CKestrunWnd::endDraw(HDC dc, bool update) {
     const bool hasPen = ::GetObjectA(::GetCurrentObject(dc, OBJ_PEN), sizeof logPen, &logPen) == sizeof logPen;
     LOGFONTA logFont{};
     const bool hasFont = ::GetObjectA(::GetCurrentObject(dc, OBJ_FONT), sizeof logFont, &logFont) > 0;
-    const bool show = update && autoDraw && hwnd();
-    if (show) {
-        RECT drawn{};
-        if (::GetBoundsRect(dc, &drawn, DCB_RESET) & DCB_SET) ::InvalidateRect(hwnd(), &drawn, FALSE);
-    }
+    RECT drawn{};
+    const bool show = update && autoDraw && hwnd() && (::GetBoundsRect(dc, &drawn, DCB_RESET) & DCB_SET);
+    ::SetBoundsRect(dc, nullptr, DCB_DISABLE);
     ::RestoreDC(dc, -1);
     // The context no longer holds the window's pen and font, nor a statement's temporaries: the
-    // replacements may take over, the temporaries go.
+    // replacements may take over (a copy is made only when the scope changed them), the
+    // temporaries go.
     scopeTemporaries.clear();
-    if (hasPen) pen.reset(::CreatePenIndirect(&logPen));
-    if (hasFont) font.reset(::CreateFontIndirectA(&logFont));
-    if (autoDraw)
-        ::DeleteDC(dc);
-    else
-        ::ReleaseDC(drawOwner, dc);
+    if (hasPen && !sameAs(pen.get(), logPen)) pen.reset(::CreatePenIndirect(&logPen));
+    if (hasFont && !sameAs(font.get(), logFont)) font.reset(::CreateFontIndirectA(&logFont));
+    if (!autoDraw) ::ReleaseDC(drawOwner, dc);
     drawOwner = nullptr;
     // Last: the paint may run program code (erase events) that closes this window.
-    if (show) ::UpdateWindow(hwnd());
+    if (show) showSurfacePart(drawn);
+}
+
+// The drawn part goes to the screen before the statement returns. When nothing else waits to be
+// painted and the window has no controls to keep clear, the part is copied straight from the
+// surface, as the paint would copy it; otherwise it joins the update region and the window is
+// painted at once. (A paint of a window with a surface runs no program code but the erase events
+// that no drawing causes, so the two are alike to the program.)
+void CKestrunWnd::showSurfacePart(const RECT& part) {
+    HDC picture = surfaceContext();
+    if (picture && children.empty() && !::GetUpdateRect(hwnd(), nullptr, FALSE)) {
+        win32::WindowDC screen(hwnd());
+        ::BitBlt(screen.get(), part.left, part.top, part.right - part.left, part.bottom - part.top, picture, part.left,
+                 part.top, SRCCOPY);
+        return;
+    }
+    ::InvalidateRect(hwnd(), &part, FALSE);
+    ::UpdateWindow(hwnd());
 }
 
 namespace {

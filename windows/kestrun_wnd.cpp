@@ -291,11 +291,10 @@ bool CKestrunWnd::onPaint(UINT, WPARAM, LPARAM, LRESULT& result) {
                      drawn.left, drawn.top, SRCCOPY);
         return true;
     }
-    MemoryDC memory(paint.dc());
-    Selection surfaceSelected(memory.get(), surface.get());
     const RECT& area = paint.area();
-    ::BitBlt(paint.dc(), area.left, area.top, area.right - area.left, area.bottom - area.top, memory.get(), area.left,
-             area.top, SRCCOPY);
+    if (HDC picture = surfaceContext())
+        ::BitBlt(paint.dc(), area.left, area.top, area.right - area.left, area.bottom - area.top, picture, area.left,
+                 area.top, SRCCOPY);
     return true;
 }
 

@@ -68,6 +68,11 @@ public:
     HDC beginDraw();
     void endDraw(HDC dc, bool update);
 
+    // The memory context that holds the surface, made on first use and kept for the window's life
+    // (a bitmap can be selected into one context at a time: whatever reads or writes the surface
+    // goes through this one). Null without a surface.
+    HDC surfaceContext();
+
     // Hands over a temporary pen, brush or font that a statement made. Deleted at once unless the
     // open drawing scope still has it selected (a scope that a statement left open, or one held
     // open for the program); then it lives until that scope ends. The window's own pen and font
@@ -150,13 +155,23 @@ private:
     LRESULT defaultProcessing(UINT message, WPARAM wParam, LPARAM lParam);
     // Builds the MDI frame's "&Window" menu and its MDI client; shown with showCommand.
     void createMdiClient(int showCommand);
+    // Shows a part of the surface (client coordinates) on the screen at once.
+    void showSurfacePart(const RECT& part);
     // Copies the drawing state back from dc (the end of a drawing scope).
     void captureState(HDC dc);
 
     // Deletes the objects kept for the open scope that it no longer has selected.
     void dropUnselectedTemporaries(HDC dc);
 
+    // The context of surfaceContext with the surface selected; goes before the surface does.
+    struct SurfaceContext {
+        explicit SurfaceContext(HBITMAP bitmap) : dc(nullptr), selected(dc.get(), bitmap) {}
+        win32::MemoryDC dc;
+        win32::Selection selected;
+    };
+
     bool mdiChild = false;
+    std::unique_ptr<SurfaceContext> surfaceDC;
     std::vector<win32::GdiObject<HGDIOBJ>> scopeTemporaries;  // kept until the open scope ends
     HWND drawOwner = nullptr;  // the window whose screen context the open scope holds (no surface)
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the interpreter benchmark on every program in this folder, natively (-m32) and under Wine.
+# Runs the interpreter benchmark on every program in this folder, natively (-m32) and under Wine,
+# and the window benchmark on every program in tests/bench/windows under Wine.
 #
 #   tests/bench/run_bench.sh [RUNS]
 #
@@ -11,9 +12,13 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 runs="${1:-5}"
 cmake --build "$repo/build/native" --target interp_bench -j2 >/dev/null
-cmake --build "$repo/build/win" --target interp_bench -j2 >/dev/null
+cmake --build "$repo/build/win" --target interp_bench window_bench -j2 >/dev/null
 echo "host mode: $("$repo/platform/hostcaps" mode)"
 for program in "$here"/*.kb; do
     echo "native: $("$repo/build/native/bin/interp_bench" "$program" "$runs")"
     echo "wine:   $("$repo/platform/winrun" "$repo/build/win/bin/interp_bench.exe" "$program" "$runs" | tr -d '\r')"
+done
+# Window programs (drawing) run on the real host, so under Wine only.
+for program in "$here"/windows/*.kb; do
+    echo "wine:   $("$repo/platform/winrun" "$repo/build/win/bin/window_bench.exe" "$program" "$runs" | tr -d '\r')"
 done

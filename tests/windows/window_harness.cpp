@@ -78,9 +78,8 @@ void WindowProgram::pumpMessages() {
 }
 
 COLORREF WindowProgram::surfacePixel(CKestrunWnd* window, int x, int y) {
-    win32::MemoryDC memory(nullptr);
-    win32::Selection selected(memory.get(), window->surface.get());
-    return ::GetPixel(memory.get(), x, y);
+    HDC surface = window->surfaceContext();
+    return surface ? ::GetPixel(surface, x, y) : CLR_INVALID;
 }
 
 COLORREF WindowProgram::screenPixel(HWND window, int x, int y) {
@@ -89,12 +88,11 @@ COLORREF WindowProgram::screenPixel(HWND window, int x, int y) {
 }
 
 int WindowProgram::darkSurfacePixels(CKestrunWnd* window, const RECT& area) {
-    win32::MemoryDC memory(nullptr);
-    win32::Selection selected(memory.get(), window->surface.get());
+    HDC surface = window->surfaceContext();
     int dark = 0;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) {
-            const COLORREF c = ::GetPixel(memory.get(), x, y);
+            const COLORREF c = surface ? ::GetPixel(surface, x, y) : CLR_INVALID;
             if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 384) ++dark;
         }
     return dark;
