@@ -231,6 +231,9 @@ void Kestrun::releaseProgram() {
 
     freeVariableChain(&builtinStdout, false);
     linkBuiltins();
+    // The windows are gone with their variables: no window shows a cursor or picture of the
+    // program any more, so its images go now.
+    images.reset();
     resultString = resultInt = resultFloat = resultDouble = resultPointer = resultInt64 = nullptr;
 
     releaseAnonymousVariables();

@@ -481,6 +481,16 @@ public:
     std::time_t (*readClock)() = nullptr;
     // ---- end of memory block and clock members ----
 
+    // ---- Images (members) ----
+    // What the image statements keep for a run: the images the program loaded and has not freed
+    // (images_print/image_store.h). Made by the first image statement that needs it; it goes at the
+    // end of the run (releaseProgram, after the program's windows) and frees every image it holds.
+    struct ImageSubsystem {
+        virtual ~ImageSubsystem() = default;
+    };
+    std::unique_ptr<ImageSubsystem> images;
+    // ---- end of image members ----
+
     // ---- Library calls (members) ----
     // Storage of record members whose address a library function replaced during a call. It is
     // kept, not freed, until the interpreter goes: a pointer of the program may still hold an

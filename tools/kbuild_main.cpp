@@ -1,12 +1,16 @@
 // kbuild: the program builder's command line.
 //   kbuild image SRC -o OUT.img                    writes the line image (not scrambled)
-//   kbuild pack SRC -o OUT.exe --engine ENGINE.exe  writes the runnable program
+//   kbuild pack SRC -o OUT.exe --engine ENGINE.exe [--resource KIND NAME FILE]...
+//                                                  writes the runnable program, with image
+//                                                  resources (KIND bitmap, icon, cursor or picture;
+//                                                  NAME a text, or a number from 1 to 65535)
 // Exit status: 0 done, 1 the build failed (message on stderr), 2 the command line is wrong.
 #include "program_packer.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,13 +19,15 @@ constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "usage: kbuild image SRC -o OUT.img\n"
-    "       kbuild pack SRC -o OUT.exe --engine ENGINE.exe\n";
+    "       kbuild pack SRC -o OUT.exe --engine ENGINE.exe [--resource KIND NAME FILE]...\n"
+    "         KIND: bitmap, icon, cursor or picture; NAME: a text, or a number from 1 to 65535\n";
 
 struct CommandLine {
     std::string command;
     std::string source;
     std::string output;
     std::string engine;
+    std::vector<kestrun::ImageResourceFile> resources;
 };
 
 int usageError(const std::string& message) {
@@ -36,7 +42,16 @@ std::string parseArguments(int argc, char** argv, CommandLine& line) {
         std::string* valueFor = nullptr;
         if (argument == "-o") valueFor = &line.output;
         if (argument == "--engine") valueFor = &line.engine;
-        if (valueFor != nullptr) {
+        if (argument == "--resource") {
+            if (i + 3 >= argc) return "--resource needs a kind, a name and a file";
+            kestrun::ImageResourceFile resource{};
+            if (!kestrun::imageResourceKindOf(argv[i + 1], resource.kind))
+                return std::string("unknown resource kind ") + argv[i + 1] + " (bitmap, icon, cursor or picture)";
+            resource.name = argv[i + 2];
+            resource.path = argv[i + 3];
+            line.resources.push_back(std::move(resource));
+            i += 3;
+        } else if (valueFor != nullptr) {
             if (i + 1 >= argc) return argument + " needs a file name";
             if (!valueFor->empty()) return argument + " given twice";
             *valueFor = argv[++i];
@@ -52,6 +67,7 @@ std::string parseArguments(int argc, char** argv, CommandLine& line) {
     if (line.output.empty()) return "no output file (-o)";
     if (line.command == "pack" && line.engine.empty()) return "no engine executable (--engine)";
     if (line.command == "image" && !line.engine.empty()) return "--engine belongs to the pack command";
+    if (line.command == "image" && !line.resources.empty()) return "--resource belongs to the pack command";
     return "";
 }
 
@@ -71,7 +87,7 @@ int main(int argc, char** argv) {
 
     std::string error;
     const bool done = line.command == "image" ? kestrun::writeProgramImage(line.source, line.output, error)
-                                              : kestrun::packProgram(line.source, line.engine, line.output, error);
+                                              : kestrun::packProgram(line.source, line.engine, line.output, error, line.resources);
     if (!done) {
         std::fprintf(stderr, "%s\n", error.c_str());  // "FILE:LINE: message", as compilers print it
         return kExitBuildFailed;

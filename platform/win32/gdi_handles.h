@@ -43,6 +43,30 @@ using OwnedFont = GdiObject<HFONT>;
 using OwnedBitmap = GdiObject<HBITMAP>;
 using OwnedRegion = GdiObject<HRGN>;
 
+// An enhanced metafile: DeleteEnhMetaFile when the owner goes.
+class OwnedEnhMetafile {
+public:
+    OwnedEnhMetafile() = default;
+    explicit OwnedEnhMetafile(HENHMETAFILE metafile) : metafile_(metafile) {}
+    ~OwnedEnhMetafile() { reset(); }
+    OwnedEnhMetafile(const OwnedEnhMetafile&) = delete;
+    OwnedEnhMetafile& operator=(const OwnedEnhMetafile&) = delete;
+    OwnedEnhMetafile(OwnedEnhMetafile&& other) noexcept : metafile_(std::exchange(other.metafile_, nullptr)) {}
+    OwnedEnhMetafile& operator=(OwnedEnhMetafile&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.metafile_, nullptr));
+        return *this;
+    }
+    HENHMETAFILE get() const { return metafile_; }
+    explicit operator bool() const { return metafile_ != nullptr; }
+    void reset(HENHMETAFILE metafile = nullptr) {
+        if (metafile_ && metafile_ != metafile) ::DeleteEnhMetaFile(metafile_);
+        metafile_ = metafile;
+    }
+
+private:
+    HENHMETAFILE metafile_ = nullptr;
+};
+
 // A memory context made compatible with another context: DeleteDC when the owner goes.
 class MemoryDC {
 public:

@@ -31,4 +31,39 @@ private:
     HMENU menu_ = nullptr;
 };
 
+// An icon or a cursor the engine made or loaded (not a shared one, which the system keeps):
+// DestroyIcon or DestroyCursor when the owner goes.
+template <typename Handle, typename Destroy>
+class OwnedUserImage {
+public:
+    OwnedUserImage() = default;
+    explicit OwnedUserImage(Handle handle) : handle_(handle) {}
+    ~OwnedUserImage() { reset(); }
+    OwnedUserImage(const OwnedUserImage&) = delete;
+    OwnedUserImage& operator=(const OwnedUserImage&) = delete;
+    OwnedUserImage(OwnedUserImage&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    OwnedUserImage& operator=(OwnedUserImage&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.handle_, nullptr));
+        return *this;
+    }
+    Handle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    void reset(Handle handle = nullptr) {
+        if (handle_ && handle_ != handle) Destroy{}(handle_);
+        handle_ = handle;
+    }
+
+private:
+    Handle handle_ = nullptr;
+};
+
+struct DestroyIconCall {
+    void operator()(HICON icon) const { ::DestroyIcon(icon); }
+};
+struct DestroyCursorCall {
+    void operator()(HCURSOR cursor) const { ::DestroyCursor(cursor); }
+};
+using OwnedIcon = OwnedUserImage<HICON, DestroyIconCall>;
+using OwnedCursor = OwnedUserImage<HCURSOR, DestroyCursorCall>;
+
 }  // namespace kestrun::win32

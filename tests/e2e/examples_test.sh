@@ -10,14 +10,18 @@
 #   expect-exit: N             the program's exit code (default 0)
 #   expect-report: TEXT        the helper's report holds TEXT (a window title, printed text)
 #   expect-pixel: PNG X,Y #RRGGBB   a pixel of a screenshot the steps took
+#   expect-near: PNG X,Y #RRGGBB    the same within 24 in each channel (compressed pictures)
 #   expect-dark: PNG L,T,R,B N      at least N dark pixels in that rectangle of a screenshot
+#   file: NAME ARGS...         a file the example finds beside it, made by the converter
+#                              (convert ARGS... NAME in the work directory)
+#   pack: OPTIONS...           more options for the builder's pack command (--resource ...)
 # The pictures and reports stay in build/examples-test/NAME for a look.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
-[ $# -eq 3 ] || { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-engine="$1" uihelper="$2" kbuild="$3"
+[ $# -eq 3 ] || { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+engine="$(realpath "$1")" uihelper="$(realpath "$2")" kbuild="$(realpath "$3")"
 export WINEPREFIX="${WINEPREFIX:-$repo/build/wine}" WINEDEBUG="${WINEDEBUG:--all}"
 
 failures=0
@@ -27,6 +31,15 @@ fail() { say "FAIL $name: $*"; failures=$((failures + 1)); }
 # The colour of pixel X,Y of a picture as #RRGGBB.
 pixel_of() {
     convert "$1" -format "%[hex:p{$2}]" info: 2>/dev/null | cut -c1-6 | sed 's/^/#/'
+}
+# True when two colours #RRGGBB differ by at most 24 in each channel.
+near_colour() {
+    local a="${1#\#}" b="${2#\#}" i d
+    [ ${#a} -eq 6 ] && [ ${#b} -eq 6 ] || return 1
+    for i in 0 2 4; do
+        d=$(( 16#${a:$i:2} - 16#${b:$i:2} ))
+        [ "${d#-}" -le 24 ] || return 1
+    done
 }
 # Pixels darker than mid-grey in the rectangle L,T,R,B of a picture.
 dark_pixels() {
@@ -46,7 +59,16 @@ for source in "$repo"/examples/*.kb; do
         fail "no $steps_file: every example needs its test"
         continue
     fi
-    "$kbuild" pack "$source" -o "$work/$name.exe" --engine "$engine"
+    pack_options=()
+    while IFS= read -r line || [ -n "$line" ]; do
+        case "$line" in
+            file:*) read -r file_name file_args <<<"${line#file: }"
+                    # shellcheck disable=SC2086  # the converter's arguments are words
+                    ( cd "$work" && convert $file_args "$file_name" ) ;;
+            pack:*) read -r -a more <<<"${line#pack: }"; pack_options+=("${more[@]}") ;;
+        esac
+    done < "$steps_file"
+    ( cd "$work" && "$kbuild" pack "$source" -o "$name.exe" --engine "$engine" "${pack_options[@]}" )
     cp "$uihelper" "$work/uihelper.exe"
     args=() expect_exit=0
     : > "$work/stdin.txt"
@@ -69,6 +91,10 @@ for source in "$repo"/examples/*.kb; do
                 read -r png at colour <<<"${line#expect-pixel: }"
                 got="$(pixel_of "$work/$png" "$at")"
                 [ "${got^^}" = "${colour^^}" ] || fail "$png at $at is $got, not $colour" ;;
+            expect-near:*)
+                read -r png at colour <<<"${line#expect-near: }"
+                got="$(pixel_of "$work/$png" "$at")"
+                near_colour "$got" "$colour" || fail "$png at $at is $got, not near $colour" ;;
             expect-dark:*)
                 read -r png area least <<<"${line#expect-dark: }"
                 got="$(dark_pixels "$work/$png" "$area")"

@@ -17,10 +17,13 @@ bool imageFromSourceFile(const std::string& sourcePath, std::string& image, std:
 }  // namespace
 
 bool packImage(const std::string& image, const std::vector<std::uint8_t>& engineExe, const std::string& engineName,
-               std::vector<std::uint8_t>& packedExe, std::string& error) {
+               std::vector<std::uint8_t>& packedExe, std::string& error,
+               const std::vector<ImageResourceFile>& images) {
+    for (const ImageResourceFile& file : images)
+        if (!checkImageResourceFile(file, error)) return false;
     std::vector<std::uint8_t> scrambled(image.begin(), image.end());
     scrambleImage(scrambled.data(), scrambled.size(), kBuilderScrambleKey);
-    if (!embedProgramResource(engineExe, scrambled, packedExe, error)) {
+    if (!embedProgramResource(engineExe, scrambled, packedExe, error, images)) {
         error = engineName + ": " + error;
         return false;
     }
@@ -34,11 +37,13 @@ bool writeProgramImage(const std::string& sourcePath, const std::string& outputP
 }
 
 bool packProgram(const std::string& sourcePath, const std::string& enginePath, const std::string& outputPath,
-                 std::string& error) {
+                 std::string& error, std::vector<ImageResourceFile> imageResources) {
     std::string image;
     std::vector<std::uint8_t> engine, packed;
+    for (ImageResourceFile& file : imageResources)
+        if (!readWholeFile(file.path, file.bytes, error)) return false;
     return imageFromSourceFile(sourcePath, image, error) && readWholeFile(enginePath, engine, error) &&
-           packImage(image, engine, enginePath, packed, error) &&
+           packImage(image, engine, enginePath, packed, error, imageResources) &&
            writeFileReplacing(outputPath, packed.data(), packed.size(), error);
 }
 
