@@ -120,6 +120,11 @@ bool prepareRecordCopy(Kestrun& k, Statement* st, RecordCopy& c) {
         if (!k.errorCode) k.errorCode = 10;
         return false;
     }
+    // The offset may run program code: the variable stays held until the copy is done.
+    if (!k.pins.pin(c.variable)) {
+        k.errorCode = 2;
+        return false;
+    }
     // Read at once: fetching the offset may look the same variable up with another index.
     c.element = c.variable->data;
     std::int32_t offset = 0;

@@ -96,6 +96,12 @@ bool buildRecordElements(Kestrun& k, Variable* v, const TypeDef& type, int depth
     v->aux = type.packing;
     std::uint8_t* first = v->isArray ? v->base : v->data;
     if (!first) return true;
+    // A member's dimension may run program code: the record stays held while it is built.
+    PinScope held(k.pins);
+    if (!k.pins.pin(v)) {
+        k.errorCode = 2;
+        return false;
+    }
     const std::uint32_t n = std::min(elementCount(v), v->count);
     // An array that cannot be built stops with error 2 and gives up its slots at once, so that
     // its release has none to walk (the members built so far go with them).
