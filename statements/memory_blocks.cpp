@@ -137,6 +137,10 @@ bool prepareRecordCopy(Kestrun& k, Statement* st, RecordCopy& c) {
             return false;
         }
     }
+    // The record number and the offset may have run program code that freed or moved the block:
+    // it is read again from the MEMORY variable, which the fetch holds.
+    c.block = static_cast<std::uint8_t*>(readSlot(m.address));
+    c.recorded = m.variable->aux > 0 ? static_cast<std::uint32_t>(m.variable->aux) : 0;
     c.size = layoutSize(c.variable, c.element);
     c.start = (static_cast<std::uint64_t>(n.intValue) - 1) * c.size + static_cast<std::uint64_t>(offset);
     return true;
