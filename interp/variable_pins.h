@@ -32,10 +32,17 @@ struct VariablePins {
     // Releases every pin (the start and end of a run).
     void clear() { count = 0; }
 
-    // Calls fn(v) for every pinned variable; pins are only compared, never read through.
+    // Calls fn(v) for every pinned variable. A pinned variable cannot be destroyed, so it may be
+    // read through.
     template <typename Fn>
     void forEach(Fn fn) const {
-        for (std::size_t i = 0; i < count; ++i) fn(items[i]);
+        forEachBelow(count, fn);
+    }
+    // The same for the pins taken before mark m: those of the statements that were already
+    // running when m was taken.
+    template <typename Fn>
+    void forEachBelow(Mark m, Fn fn) const {
+        for (std::size_t i = 0; i < m && i < count; ++i) fn(items[i]);
     }
 
     const Variable** items = nullptr;

@@ -1,9 +1,9 @@
 // Variables a running statement still holds: the target of an assignment while its value is
 // computed, a loop counter while its head runs, a variable whose index is being evaluated, a
 // record being built, a subroutine and its arguments while they are bound, a file whose stream a
-// transfer uses. Program code that runs meanwhile (a function called from a value) cannot delete
-// them (21) and a file it closes is seen as closed (52); nothing is ever written to or read from
-// freed storage. What the statement does not hold can still be deleted.
+// transfer uses, the block of a MEMORY variable read as text. Program code that runs meanwhile (a
+// function called from a value) cannot delete them, nor free or move such a block (21), and a
+// file it closes is seen as closed (52); nothing is ever written to or read from freed storage. What the statement does not hold can still be deleted.
 #include <gtest/gtest.h>
 
 #include "program_case.h"
@@ -50,7 +50,23 @@ INSTANTIATE_TEST_SUITE_P(
                           "DECLARE g(n : INT)\ng(f())\nEND\nSUB g\nRETURN\nSUB f\nDELETE g\nRETURN 1\n", 21, 7, {}},
         ProgramValuesCase{"MemberDimensionDeletesTheRecordBeingBuilt",
                           "TYPE t\nDIM a[f()] : INT\nENDTYPE\nDIM r : t\nEND\nSUB f\nDELETE r\nRETURN 2\n", 21, 7, {}},
+        // The block of a MEMORY variable a statement holds neither goes nor moves meanwhile: here
+        // the text MID reads from it (its arguments are fetched in order when it is a line).
+        ProgramValuesCase{"BlockFreedWhileItsTextIsRead",
+                          "DIM m, n : MEMORY\nDIM t : STRING\nt = \"hello\"\nMEMALLOC m, 300, 1\nVARTOMEM m, 1, t\n"
+                          "MID m, f()\nEND\nSUB f\nMEMFREE m\nRETURN 1\n",
+                          21, 9, {}},
+        ProgramValuesCase{"BlockResizedWhileItsTextIsRead",
+                          "DIM m, n : MEMORY\nDIM t : STRING\nt = \"hello\"\nMEMALLOC m, 300, 1\nVARTOMEM m, 1, t\n"
+                          "MID m, f()\nEND\nSUB f\nMEMALLOC m, 65536, 1\nRETURN 1\n",
+                          21, 9, {}},
+        ProgramValuesCase{"BlockFreedThroughAnotherVariable",
+                          "DIM m, n : MEMORY\nDIM t : STRING\nt = \"hello\"\nMEMALLOC m, 300, 1\nVARTOMEM m, 1, t\n"
+                          "n = m\nMID m, f()\nEND\nSUB f\nMEMFREE n\nRETURN 1\n",
+                          21, 10, {}},
         // What the running statement does not hold goes as before.
+        ProgramValuesCase{"BlockFreedWhileNoStatementHoldsIt",
+                          "DIM m : MEMORY\nMEMALLOC m, 8, 1\nx = f()\nEND\nSUB f\nMEMFREE m\nRETURN 1\n", 0, 0, {{"x", "1"}}},
         ProgramValuesCase{"DeletesWhatTheStatementDoesNotHold",
                           "z = 5\ny = f()\nEND\nSUB f\nDELETE z\nRETURN 6\n", 0, 0, {{"y", "6"}, {"z", "<missing>"}}},
         ProgramValuesCase{"ArgumentByValueDeletedByTheBody",
