@@ -2,22 +2,39 @@
 #   generated/keyword_table.inc   KESTRUN_KEYWORD(code, "KEYWORD", HandlerName) per keyword row
 #   generated/handler_table.inc   KESTRUN_HANDLER(code, HandlerName) for codes 0..249; codes without a
 #                                  keyword row use CmdNoOp, 249 uses CmdInvalidCode, and handlers listed
-#                                  in interp/pending_handlers.txt use CmdNotBuilt
+#                                  in interp/pending_handlers.txt use CmdNotBuilt, and so do the
+#                                  handlers of interp/window_side_handlers.txt in trees without the
+#                                  window layer (the native and sanitizer trees)
 #   generated/constant_names.inc  KESTRUN_CONSTANT_NAME(index, "NAME") per constant row
 set(_kw_file "${CMAKE_SOURCE_DIR}/lang/keywords.tsv")
 set(_const_file "${CMAKE_SOURCE_DIR}/lang/constants.tsv")
 set(_pending_file "${CMAKE_SOURCE_DIR}/interp/pending_handlers.txt")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_kw_file}" "${_const_file}" "${_pending_file}")
+set(_window_side_file "${CMAKE_SOURCE_DIR}/interp/window_side_handlers.txt")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_kw_file}" "${_const_file}" "${_pending_file}"
+  "${_window_side_file}")
 
-set(_pending "")
-if(EXISTS "${_pending_file}")
-  file(STRINGS "${_pending_file}" _pending_lines)
-  foreach(_l IN LISTS _pending_lines)
-    string(STRIP "${_l}" _l)
-    if(_l AND NOT _l MATCHES "^#")
-      list(APPEND _pending "${_l}")
-    endif()
-  endforeach()
+# The names listed in a file, one a line; blank lines and lines starting with # are left out.
+function(_read_handler_names file out)
+  set(_names "")
+  if(EXISTS "${file}")
+    file(STRINGS "${file}" _lines)
+    foreach(_l IN LISTS _lines)
+      string(STRIP "${_l}" _l)
+      if(_l AND NOT _l MATCHES "^#")
+        list(APPEND _names "${_l}")
+      endif()
+    endforeach()
+  endif()
+  set(${out} "${_names}" PARENT_SCOPE)
+endfunction()
+
+_read_handler_names("${_pending_file}" _pending)
+_read_handler_names("${_window_side_file}" _window_side)
+# Handlers of the window side are defined on top of the Win32 window layer, which only the Windows
+# tree builds; elsewhere their codes stop the run as unbuilt ones do.
+set(_unavailable "${_pending}")
+if(NOT WIN32)
+  list(APPEND _unavailable ${_window_side})
 endif()
 
 file(STRINGS "${_kw_file}" _kw_lines)
@@ -38,7 +55,7 @@ foreach(_line IN LISTS _kw_lines)
     set(_handler "CmdNoOp")
   endif()
   string(APPEND _kw_out "KESTRUN_KEYWORD(${_code}, \"${_word}\", ${_handler})\n")
-  list(FIND _pending "${_handler}" _p)
+  list(FIND _unavailable "${_handler}" _p)
   if(_p GREATER -1)
     set(_handler_${_code} "CmdNotBuilt")
   else()

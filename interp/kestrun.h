@@ -137,6 +137,31 @@ struct TypeDef {
     TypeDef* next;
 };
 
+// ---- Events ------------------------------------------------------------------------------------
+
+// One event for a program's handler subroutine: the fields of a platform message that delivery
+// reads (the window and the time are not read).
+struct EventRecord {
+    std::uint32_t message;
+    std::uint32_t wParam;
+    std::uint32_t lParam;
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// ConstantTable entries that hold the current event while a handler runs.
+constexpr int kEventCodeConstant = 0;
+constexpr int kEventWParamConstant = 1;
+constexpr int kEventLParamConstant = 2;
+constexpr int kEventXConstant = 3;
+constexpr int kEventYConstant = 4;
+constexpr int kEventNotifyConstant = 47;
+constexpr int kEventMenuConstant = 55;
+constexpr int kEventControlConstant = 63;
+
+// The program's ids of controls and menu items are the platform's ids minus this offset.
+constexpr std::int32_t kControlIdOffset = 2024;
+
 // ---- The interpreter -------------------------------------------------------------------------
 
 constexpr int kConstantCount = 498;
@@ -259,6 +284,13 @@ public:
 
     // Calls the handler of st's code through the table (codes past the table stop with error 1).
     Statement* dispatch(Statement* st);
+
+    // Delivers record to the handler subroutine of object (a window or dialog of the program):
+    // the event goes into the event entries of the ConstantTable, the handler runs to its end
+    // nested in the current statement, and the entries are put back. The handler's INT result,
+    // or 0 when no handler ran (no program, an error set, a handler that failed) or it returned
+    // no INT. Built with the window layer (windows/event_delivery.cpp).
+    std::int32_t dispatchEvent(void* object, const EventRecord* record);
 
     // ---- State (public for handlers in other files and for tests) ----
     Host& host;

@@ -406,6 +406,7 @@ void Kestrun::releaseVariableResources(Variable* v) {
                 if (!liveObjects.remove(object)) return;
                 objectList.remove(object);
                 constants[kWindowConstant] = 0;
+                if (outputWindow == object) outputWindow = nullptr;
                 host.deleteWindowObject(object);
             });
             break;

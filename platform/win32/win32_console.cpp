@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "win32_host.h"
+#include "window_object.h"
 
 namespace kestrun::win32 {
 
@@ -192,6 +193,8 @@ void Win32Host::setConsoleAttribute(std::uint16_t attribute) { console_.setAttri
 
 // Window output arrives with the window layer, which draws the text at the window's current
 // text position on its off-screen picture; until then a window takes no print output.
-void Win32Host::printToWindow(void*, const char*, std::size_t) {}
+void Win32Host::printToWindow(void* window, const char* text, std::size_t length) {
+    if (window) static_cast<WindowObject*>(window)->printText(text, length);
+}
 
 }  // namespace kestrun::win32

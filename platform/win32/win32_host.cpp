@@ -22,7 +22,7 @@ bool registerProgramClass(HINSTANCE instance, UINT style, HBRUSH brush, const ch
     std::snprintf(className, sizeof className, "Kestrun:%s:%x", kind, style);
     WNDCLASSA wc = {};
     wc.style = style;
-    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.lpfnWndProc = WindowObject::procedure;
     wc.hInstance = instance;
     wc.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(101));
     wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
@@ -53,13 +53,12 @@ void Win32Host::destroyObjectWindow(void* object) {
 }
 
 void Win32Host::deleteWindowObject(void* object) {
-    if (!object) return;
-    WindowObject* window = static_cast<WindowObject*>(object);
-    window->destroyWindow();
-    delete window;
+    WindowObject::destroyAndDelete(static_cast<WindowObject*>(object));
 }
 
-void Win32Host::deleteDialogObject(void* object) { delete static_cast<WindowObject*>(object); }
+void Win32Host::deleteDialogObject(void* object) {
+    WindowObject::destroyAndDelete(static_cast<WindowObject*>(object));
+}
 
 std::uint32_t Win32Host::windowHandleOf(void* object) {
     // Window handles are 32-bit values on every Windows version, also for 64-bit processes.

@@ -1,26 +1,99 @@
-// Base of every window and dialog object the program owns. The interpreter keeps them as opaque
-// pointers (in WINDOW and DIALOG variables and in its object list) and reaches them through the
-// host, which knows this base.
+// Base of every window and dialog object the program owns, and the one window procedure of the
+// window classes the engine registers. The interpreter keeps these objects as opaque pointers (in
+// WINDOW and DIALOG variables and in its object list) and reaches them through the host, which
+// knows this base.
+//
+// An object is attached to its platform window from the window's first message to its last
+// (WM_NCDESTROY); every message in between goes to the object's windowProc. An object may be
+// deleted while one of its own messages is being processed (a program's event handler closes the
+// window whose event it handles): destroyAndDelete then defers the deletion until the processing
+// of that message has returned, so no frame on the stack ever uses a deleted object.
 #pragma once
 #include <windows.h>
+
+#include <cstddef>
 
 namespace kestrun::win32 {
 
 class WindowObject {
 public:
-    virtual ~WindowObject() = default;
+    WindowObject() = default;
+    // Destroys the platform window if it is still there (detached first, so none of its last
+    // messages reaches a half-destroyed object).
+    virtual ~WindowObject();
+    WindowObject(const WindowObject&) = delete;
+    WindowObject& operator=(const WindowObject&) = delete;
+
     // Destroys the platform window; the object stays and may be deleted later.
-    virtual void destroyWindow() {
-        if (hwnd_) {
-            HWND h = hwnd_;
-            hwnd_ = nullptr;
-            ::DestroyWindow(h);
-        }
-    }
+    virtual void destroyWindow();
+    // The platform window, or null before creation and after destruction.
     HWND hwnd() const { return hwnd_; }
 
+    // The name of the program's handler subroutine that receives this object's events; empty
+    // when there is none.
+    virtual const char* eventHandlerName() const { return ""; }
+    // True for dialogs (their events differ in a few rules from those of windows).
+    virtual bool isDialog() const { return false; }
+    // Writes text at the current drawing position (the print statement's window output); objects
+    // that cannot show text ignore it.
+    virtual void printText(const char* text, std::size_t length) {}
+
+    // Destroys object's window and deletes it, at once or, while one of its messages is being
+    // processed, when that processing ends. Null is ignored.
+    static void destroyAndDelete(WindowObject* object);
+
+    // Keeps an object from being deleted while a piece of work that runs program code (through
+    // the messages it causes) still uses it: a deletion asked for meanwhile waits until the guard
+    // goes. The object must be alive when the guard is made.
+    class UseGuard {
+    public:
+        explicit UseGuard(WindowObject* object) : object_(object) { ++object_->busy_; }
+        ~UseGuard() { object_->leave(); }
+        UseGuard(const UseGuard&) = delete;
+        UseGuard& operator=(const UseGuard&) = delete;
+
+    private:
+        WindowObject* object_;
+    };
+
+    // The window procedure of every class registered for program windows.
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The object attached to window, or null.
+    static WindowObject* fromHandle(HWND window);
+
 protected:
+    // Creates the platform window (CreateWindowExA) with this object attached from its first
+    // message on; the class must use procedure. The window, or null when creation failed.
+    HWND createAttached(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                        int width, int height, HWND parent, HMENU menu, void* createParam);
+    // Takes a window of a class the engine does not own (a system class) as this object's
+    // window, without seeing its messages.
+    void adopt(HWND window) { hwnd_ = window; }
+
+    // Processes one message of the attached window. The default is the platform's default
+    // processing.
+    virtual LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+        return ::DefWindowProcA(hwnd_, message, wParam, lParam);
+    }
+
+private:
+    void attach(HWND window);
+    void detach();
+    // Ends one use (a message or a guard); deletes the object when a deletion waits for it.
+    void leave();
+
     HWND hwnd_ = nullptr;
+    bool attached_ = false;     // hwnd_'s messages reach windowProc
+    int busy_ = 0;              // messages of this object now being processed (they nest)
+    bool deleteWhenIdle_ = false;
+};
+
+// A window of a class the engine does not own (the MDI client): owned, destroyed with its owner,
+// its messages left to its own class.
+class ForeignWindow : public WindowObject {
+public:
+    explicit ForeignWindow(HWND window) { adopt(window); }
 };
 
 }  // namespace kestrun::win32

@@ -1,14 +1,15 @@
-// uihelper: runs a program, watches its windows, answers its message boxes, and reports.
+// uihelper: runs a program, watches its windows, answers its message boxes, acts on its windows
+// as a script of steps says, and reports.
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
 
-#include "message_box.h"
 #include "options.h"
 #include "process.h"
 #include "report.h"
-#include "window_watch.h"
+#include "session.h"
+#include "step_runner.h"
 
 using namespace uihelper;
 
@@ -17,20 +18,10 @@ namespace {
 constexpr DWORD kPollMs = 50;
 // How long the output pipes may stay open after the program has ended.
 constexpr DWORD kDrainGraceMs = 2000;
-
-void recordNewWindows(WindowWatcher& watcher, const PressChoice& press, Report& report) {
-    for (const SeenWindow& w : watcher.poll()) {
-        report.windows.push_back(WindowRecord{w.className, w.title});
-        if (!isMessageBox(w.className)) continue;
-        const MessageBoxInfo info = readMessageBox(w.hwnd);
-        BoxRecord box{info.caption, info.text, {}, std::nullopt};
-        for (const BoxButton& b : info.buttons) box.buttons.push_back(b.name);
-        if (const BoxButton* button = chooseButton(info, press)) {
-            if (pressButton(w.hwnd, *button)) box.pressed = button->name;
-        }
-        report.boxes.push_back(std::move(box));
-    }
-}
+// Exit statuses besides 0 (a full report, every step done).
+constexpr int kUsageError = 2;
+constexpr int kCannotStart = 3;
+constexpr int kStepFailed = 4;
 
 }  // namespace
 
@@ -39,26 +30,20 @@ int wmain(int argc, wchar_t** argv) {
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "uihelper: %s\n%s", error.c_str(), usageText());
-        return 2;
+        return kUsageError;
     }
 
     ChildProcess child;
     if (!child.start(options.launch, error)) {
         std::fprintf(stderr, "uihelper: %s\n", error.c_str());
-        return 3;
+        return kCannotStart;
     }
 
     Report report;
-    WindowWatcher watcher(child.pid());
-    const ULONGLONG started = GetTickCount64();
-    for (;;) {
-        recordNewWindows(watcher, options.press, report);
-        if (child.waitExit(kPollMs)) break;
-        if (GetTickCount64() - started >= options.timeoutMs) {
-            child.kill();
-            report.timedOut = true;
-            break;
-        }
+    Session session(child, options.press, report, options.timeoutMs);
+    StepRunner runner(session);
+    const bool stepsDone = runner.runAll(options.steps);
+    while (!session.pump(kPollMs)) {
     }
     child.finishOutput(kDrainGraceMs);
     report.exitCode = child.exitCode();
@@ -69,5 +54,5 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
-    return 0;
+    return stepsDone ? 0 : kStepFailed;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cwchar>
 
+#include "win_handle.h"
 #include "win_text.h"
 
 namespace uihelper {
@@ -20,11 +21,36 @@ bool parseNumber(const wchar_t* text, unsigned long max, unsigned long& value) {
     return true;
 }
 
+// The whole contents of a file; false with `error` set when it cannot be read.
+bool readWholeFile(const std::wstring& path, std::string& contents, std::string& error) {
+    constexpr DWORD kMaxStepFile = 1 << 20;
+    Handle file(CreateFileW(hostPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxStepFile) {
+        error = "cannot read the step file " + narrow(path) +
+                (file ? " (over 1 MB)" : ": " + errorText(GetLastError()));
+        return false;
+    }
+    contents.assign(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD got = 0;
+    if (!contents.empty() &&
+        (!ReadFile(file.get(), contents.data(), static_cast<DWORD>(contents.size()), &got, nullptr) ||
+         got != contents.size())) {
+        error = "cannot read the step file " + narrow(path) + ": " + errorText(GetLastError());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* usageText() {
-    return "usage: uihelper run [--stdin FILE] [--timeout MS] [--press BUTTONTEXT|--press-id ID]\n"
-           "                    [--no-redirect] -- PROGRAM [ARGS...]\n";
+    static const std::string text =
+        std::string("usage: uihelper run [--stdin FILE] [--timeout MS] [--press BUTTONTEXT|--press-id ID]\n"
+                    "                    [--no-redirect] [--step STEP]... [--steps FILE]... -- PROGRAM [ARGS...]\n") +
+        stepUsageText();
+    return text.c_str();
 }
 
 bool parseOptions(int argc, wchar_t** argv, Options& options, std::string& error) {
@@ -82,6 +108,23 @@ bool parseOptions(int argc, wchar_t** argv, Options& options, std::string& error
             } else {
                 options.press.by = PressChoice::By::Text;
                 options.press.text = narrow(text);
+            }
+        } else if (arg == L"--step") {
+            const wchar_t* text = value("--step");
+            Step step;
+            if (!text) return false;
+            if (!parseStep(text, step, error)) {
+                error = "--step: " + error;
+                return false;
+            }
+            options.steps.push_back(std::move(step));
+        } else if (arg == L"--steps") {
+            const wchar_t* file = value("--steps");
+            std::string contents;
+            if (!file || !readWholeFile(file, contents, error)) return false;
+            if (!parseStepFile(contents, options.steps, error)) {
+                error = narrow(file) + ": " + error;
+                return false;
             }
         } else if (arg == L"--no-redirect") {
             options.launch.redirect = false;

@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "message_box.h"
 #include "process.h"
+#include "step.h"
 
 namespace uihelper {
 
@@ -16,6 +18,7 @@ struct Options {
     LaunchOptions launch;
     DWORD timeoutMs = kDefaultTimeoutMs;
     PressChoice press;
+    std::vector<Step> steps;  // in the order given
 };
 
 // Parses argv (argv[0] is the helper itself). On a usage error returns false with `error` set.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "window_list.h"
+
 namespace uihelper {
 
 struct WindowRecord {
@@ -20,16 +22,33 @@ struct BoxRecord {
     std::optional<std::string> pressed;  // none when no button was pressed
 };
 
+// One window as a list step saw it.
+struct ListRecord {
+    int step = 0;  // the list step's number
+    ListedWindow window;
+};
+
+struct StepRecord {
+    enum class Result { Ok, Failed, Skipped };
+    int index = 0;  // from 1, in the order given
+    std::string text;
+    Result result = Result::Skipped;
+    std::string detail;
+};
+
 struct Report {
     std::vector<WindowRecord> windows;  // in order of first sight
     std::vector<BoxRecord> boxes;
+    std::vector<ListRecord> listed;
+    std::vector<StepRecord> steps;
     bool timedOut = false;
     std::uint32_t exitCode = 0;
     std::string standardOutput;
     std::string standardError;
 };
 
-// started, window..., box..., timeout, exit, stdout, stderr; each line ends with '\n'.
+// started, window..., box..., list..., step..., timeout, exit, stdout, stderr; each line ends
+// with '\n'. Runs without steps have no list and step records.
 std::string formatReport(const Report& report);
 
 }  // namespace uihelper

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Self-test of the UI helper: runs uihelper.exe on uifixture.exe for each thing the helper does
-# and checks the report it prints.
+# (capturing output, answering boxes, and each step of a script: waits, window lists,
+# screenshots, clicks, keys, typed text, the close box) and checks the report it prints and the
+# screenshots it writes (with ImageMagick).
 #
 #   tests/uihelper/selftest.sh DIR
 #
@@ -52,13 +54,16 @@ records() { sed -n "s/^$2: //p" "$work/$1.out"; }
 
 # check CASE NAME KEY=VALUE...: one case, passed when the helper ran and each KEY's records are
 # exactly VALUE (several records joined by newlines; an empty VALUE: no such record).
-check() {
-  local desc=$1 name=$2 pair key want got
-  shift 2
+check() { check_status "$1" "$2" 0 "${@:3}"; }
+
+# check_status CASE NAME STATUS KEY=VALUE...: check, for a run that ends with exit status STATUS.
+check_status() {
+  local desc=$1 name=$2 status=$3 pair key want got
+  shift 3
   local problems=()
   local rc
   rc=$(cat "$work/$name.rc")
-  [[ $rc == 0 ]] || problems+=("helper exit status $rc; stderr: $(tail -c 400 "$work/$name.err")")
+  [[ $rc == "$status" ]] || problems+=("helper exit status $rc, want $status; stderr: $(tail -c 400 "$work/$name.err")")
   for pair in "$@"; do
     key=${pair%%=*}
     want=${pair#*=}
@@ -67,6 +72,18 @@ check() {
   done
   verdict "$desc" "$name" "${problems[@]+"${problems[@]}"}"
 }
+
+# step_results NAME: the result of each step, in order, joined by commas ("ok,failed,skipped").
+step_results() { records "$1" step | sed -E 's/^n=[0-9]+\|result=([a-z]+)\|.*/\1/' | paste -sd, -; }
+
+# step_detail NAME N: the detail of step N.
+step_detail() { records "$1" step | sed -n "s/^n=$2|[^|]*|[^|]*|detail=//p"; }
+
+# listed NAME DEPTH FIELD: FIELD of the first window at DEPTH that a list step recorded.
+listed() { records "$1" list | grep -m1 "|depth=$2|" | tr '|' '\n' | sed -n "s/^$3=//p"; }
+
+# pixel FILE X Y: the colour ImageMagick reads at X,Y, as srgb(R,G,B).
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>&1; }
 
 # verdict CASE NAME [PROBLEM...]: counts the case; prints the problems and the report if any.
 verdict() {
@@ -162,6 +179,139 @@ secs=$(cat "$work/timeout.secs")
 if ((secs < 200)); then verdict "the kill does not wait for the program" timeout
 else verdict "the kill does not wait for the program" timeout "took $secs s"; fi
 
+# --- steps: acting on a window as a person does
+# No window manager runs on the test display. Wine draws the captions of the windows it does not
+# leave to a manager (unmanaged, or not decorated by one); the others have no caption on the
+# screen. The fixture gets its caption drawn, so that its close box can be clicked; a copy of it
+# is left to the missing manager, whatever the prefix's own setting.
+# wine_option EXE NAME VALUE: an X11 driver option of Wine for one program.
+wine_option() {
+  # shellcheck disable=SC2086  # RUNWIN is a command with arguments
+  $runwin reg add "HKCU\\Software\\Wine\\AppDefaults\\$1\\X11 Driver" /v "$2" /t REG_SZ /d "$3" /f >/dev/null 2>&1
+}
+wine_option uifixture.exe Decorated N
+cp "$fixture" "$work/undecorated.exe"
+wine_option undecorated.exe Managed Y
+wine_option undecorated.exe Decorated Y
+
+run events --step 'wait-window title=Events' --step list \
+  --step "screenshot \"$work/client.png\"" --step "screenshot \"$work/window.png\" area=window" \
+  --step 'click 30,40' --step 'double-click 100,50' --step 'right-click 5,6' \
+  --step 'type "Hello, World!"' --step 'key Return Alt+F Ctrl+Shift+Tab Escape F5' \
+  --step 'wait-window title="key F5" timeout=10000' --step close --step wait-exit \
+  -- "$fixture" events Events exit 7
+check "clicks, keys, typed text and the close box reach the window as a person's" events \
+  'stdout=click 30,40\nclick 100,50\ndouble-click 100,50\nright-click 5,6\ntyped Hello, World!\nkey Return\nkey Alt+F\nkey Ctrl+Shift+Tab\nkey Escape\nkey F5\nclose-box\nclose\n' \
+  'window=class=KestrunFixtureEvents|title=Events' 'exit=7' 'timeout=0'
+
+problems=()
+[[ $(step_results events) == ok,ok,ok,ok,ok,ok,ok,ok,ok,ok,ok,ok ]] || problems+=("step results: $(step_results events)")
+[[ $(step_detail events 12) == 'exit code 7' ]] || problems+=("wait-exit: $(step_detail events 12)")
+[[ $(step_detail events 11) == 'clicked the close box at screen '* ]] || problems+=("close: $(step_detail events 11)")
+verdict "every step succeeds; wait-exit reports the exit code" events "${problems[@]+"${problems[@]}"}"
+
+# The list: the window, its panel and the panel's label, each placed where the fixture put it.
+problems=()
+IFS=, read -r cx cy cw ch <<<"$(listed events 0 client)"
+IFS=, read -r px py pw ph <<<"$(listed events 1 client)"
+IFS=, read -r lx ly lw lh <<<"$(listed events 2 client)"
+IFS=, read -r left top right bottom <<<"$(listed events 0 rect)"
+[[ $(records events list | sed -E 's/\|(rect|client)=[^|]*//g') == \
+  $'step=2|depth=0|class=KestrunFixtureEvents|title=Events|id=0|visible=1\nstep=2|depth=1|class=Static|title=Panel|id=101|visible=1\nstep=2|depth=2|class=Static|title=Label|id=102|visible=1' ]] ||
+  problems+=("list records: $(records events list)")
+[[ "$cw,$ch" == 320,240 ]] || problems+=("client size $cw,$ch, want 320,240")
+((left <= cx && top <= cy && right >= cx + cw && bottom >= cy + ch)) || problems+=("the rectangle does not hold the client area")
+[[ "$((px - cx)),$((py - cy)),$pw,$ph" == 200,160,100,60 ]] || problems+=("panel at $px,$py size $pw,$ph")
+[[ "$((lx - px)),$((ly - py)),$lw,$lh" == 10,10,80,20 ]] || problems+=("label at $lx,$ly size $lw,$lh")
+[[ $(step_detail events 5) == "screen $((cx + 30)),$((cy + 40))" ]] || problems+=("click: $(step_detail events 5)")
+verdict "list: top-level and child windows with screen rectangles and client sizes" events "${problems[@]+"${problems[@]}"}"
+
+# The screenshots: valid PNG files with the fixture's colours at their places.
+problems=()
+declare -A colour=([blue]='srgb(32,128,192)' [red]='srgb(255,0,0)')
+for shot in client window; do
+  info=$(identify -format '%m %w %h' "$work/$shot.png" 2>&1)
+  want="PNG 320 240"
+  [[ $shot == window ]] && want="PNG $((right - left)) $((bottom - top))"
+  [[ $info == "$want" ]] || problems+=("$shot.png: identify says [$info], want [$want]")
+done
+# X Y COLOUR, in client coordinates: the block's corners and the background just outside them.
+while read -r x y want; do
+  for shot in client window; do
+    dx=0 dy=0
+    [[ $shot == window ]] && dx=$((cx - left)) dy=$((cy - top))
+    got=$(pixel "$work/$shot.png" $((x + dx)) $((y + dy)))
+    [[ $got == "${colour[$want]}" ]] || problems+=("$shot.png at client $x,$y: $got, want ${colour[$want]}")
+  done
+done <<'PIXELS'
+100 100 blue
+10 10 red
+49 29 red
+9 10 blue
+50 29 blue
+49 30 blue
+319 239 blue
+PIXELS
+[[ $(pixel "$work/client.png" 205 215) != "${colour[blue]}" ]] || problems+=("the panel is missing from the picture")
+verdict "screenshots of the client area and the whole window hold its pixels" events "${problems[@]+"${problems[@]}"}"
+
+# Selectors by part of a title and by class; message boxes are answered while steps wait.
+run selectors --step 'wait-window title~="ture Win" class~=FixtureWin' \
+  --step 'wait-gone class=KestrunFixtureWindow' --step wait-exit \
+  -- "$fixture" window 'Fixture Window' box Q 'Sure?' yesno exit 3
+check "substring and class selectors; wait-gone; a box during a wait is answered" selectors \
+  'box=caption=Q|text=Sure?|buttons=Yes,No|pressed=Yes' 'stdout=box IDYES\n' 'exit=3'
+problems=()
+[[ $(step_results selectors) == ok,ok,ok ]] || problems+=("results $(step_results selectors)")
+verdict "selectors: every step succeeds" selectors "${problems[@]+"${problems[@]}"}"
+
+# A step file (UTF-8), between --step options, in the order given; '=' in quotes is text; a
+# character no key of the layout gives is typed as itself.
+printf '# typed, then a key\n\n  wait-window title="Two Words"\ntype "a b=c\303\251\342\202\254"\r\nkey Tab\n' \
+  >"$work/steps.txt"
+run stepfile --step 'wait-window class=KestrunFixtureEvents' --steps "$work/steps.txt" \
+  --step 'close how=command' -- "$fixture" events 'Two Words'
+check "--steps FILE: comments and blank lines skipped, steps kept in order" stepfile \
+  'stdout=typed a b\x3Dc\xC3\xA9\xE2\x82\xAC\nkey Tab\nclose\n' 'exit=0' 'timeout=0'
+
+# The close box where the screen does not show it: the close command, or a failure if only a
+# click will do.
+run closeauto --step 'wait-window title=U' --step close -- "$work/undecorated.exe" events U
+check "close without a caption on the screen sends the close command" closeauto 'stdout=close\n' 'exit=0'
+problems=()
+[[ $(step_detail closeauto 2) == 'sent the close command (the screen does not show the close box'* ]] ||
+  problems+=("detail: $(step_detail closeauto 2)")
+verdict "close reports that it sent the command" closeauto "${problems[@]+"${problems[@]}"}"
+
+# Steps that fail: the program is ended at once, later steps are skipped, the status is 4.
+# CASE|EXTRA OPTIONS|STEPS (;-separated)|PROGRAM ARGS|RESULTS|DETAIL OF THE FAILED STEP|EXIT|TIMEOUT
+while IFS='|' read -r desc extra steps args results detail exit timedout; do
+  name=fail$((passed + failed))
+  stepargs=()
+  IFS=';' read -ra list <<<"$steps"
+  for s in "${list[@]}"; do stepargs+=(--step "$s"); done
+  # shellcheck disable=SC2086  # the options and the program's arguments are words
+  run "$name" $extra "${stepargs[@]}" -- "$fixture" $args
+  check_status "$desc" "$name" 4 "exit=$exit" "timeout=$timedout"
+  problems=()
+  [[ $(step_results "$name") == "$results" ]] || problems+=("results $(step_results "$name"), want $results")
+  n=$(step_results "$name" | tr , '\n' | grep -n failed | cut -d: -f1)
+  [[ $(step_detail "$name" "$n") == *"$detail"* ]] || problems+=("detail [$(step_detail "$name" "$n")]")
+  (($(cat "$work/$name.secs") < 60)) || problems+=("took $(cat "$work/$name.secs") s")
+  verdict "$desc: reported" "$name" "${problems[@]+"${problems[@]}"}"
+done <<'CASES'
+a window that never comes||wait-window title=Nope timeout=1500;list|events Events|failed,skipped|no window with title\x3DNope after|1|0
+a step without a current window||click 1,1|events Events|failed|no current window|1|0
+a click outside the client area||wait-window title=Events;click 320,10|events Events|ok,failed|outside the client area of 320x240|1|0
+a selector that finds nothing||wait-window title=Events;key F1 title=Other|events Events|ok,failed|no visible window with title\x3DOther|1|0
+a step after the program ended||wait-exit;click 1,1|print x|ok,failed|the program has ended|0|0
+a program that does not end||wait-exit timeout=1000|sleep 600000|failed|the program is still running|1|0
+the run's time-out during a wait|--timeout 3000|wait-window title=Nope|sleep 600000|failed|the run's time-out|1|1
+CASES
+
+run closeclick --step 'wait-window title=U' --step 'close how=click' -- "$work/undecorated.exe" events U
+check_status "close how=click fails where the screen does not show the close box" closeclick 4 'stdout=' 'exit=1'
+
 # --- no redirection
 run noredirect --no-redirect -- "$fixture" print unseen eprint unseen exit 5
 check "--no-redirect: exit code only, no output captured" noredirect 'exit=5' 'stdout=' 'stderr='
@@ -185,6 +335,34 @@ run --bogus -- x.exe
 run --press OK --press-id 1 -- x.exe
 run --no-redirect --stdin in.txt -- x.exe
 CASES
+# Steps are checked before the program starts.
+while IFS= read -r step; do
+  invoke usage run --step "$step" -- x.exe
+  rc=$(cat "$work/usage.rc")
+  [[ $rc == 2 ]] || problems+=("step '$step': exit status $rc, want 2")
+  grep -q 'wait-window SEL' "$work/usage.err" || problems+=("step '$step': no step syntax on stderr")
+  [[ ! -s $work/usage.out ]] || problems+=("step '$step': printed a report")
+done <<'CASES'
+
+bogus
+click 1
+click 1,y
+key Ctrl+
+key Hyper+A
+wait-window
+wait-window timeout=100
+type "open
+screenshot a.png via=paint
+close how=never
+sleep soon
+list title=X
+wait-exit title=X
+CASES
+invoke usage run --steps "$work/no-such-file" -- x.exe
+[[ $(cat "$work/usage.rc") == 2 ]] || problems+=("--steps with a missing file: exit status $(cat "$work/usage.rc")")
+printf 'list\nclick 1\n' >"$work/bad-steps.txt"
+invoke usage run --steps "$work/bad-steps.txt" -- x.exe
+grep -q 'line 2' "$work/usage.err" || problems+=("a bad step file line is not named: $(head -1 "$work/usage.err")")
 verdict "usage errors: status 2, usage text, no report" usage "${problems[@]+"${problems[@]}"}"
 
 run nostart -- "$dir/no-such-program.exe"

@@ -10,6 +10,16 @@
 //                      yesno retrycancel iconerror iconquestion iconwarning iconinfo def2 def3);
 //                      then prints "box IDxxx" for the button that closed it
 //   window TITLE       shows a plain window for two seconds
+//   events TITLE       shows a window that reports what a person does to it, until it is closed:
+//                      its client area is 320x240, filled with #2080C0, with a red (#FF0000)
+//                      block from 10,10 to 50,30 and a static "Panel" at 200,160 (100x60) that
+//                      holds a static "Label" at 10,10 (80x20). Each event is a line on
+//                      standard output and becomes the title:
+//                        click X,Y / double-click X,Y / right-click X,Y   (client coordinates)
+//                        key [Ctrl+][Alt+][Shift+]NAME   a key that types no character
+//                        typed TEXT     characters typed since the last other event (UTF-8)
+//                        close-box      the caption's close box pressed with the mouse
+//                        close          the window asked to close (it then closes)
 //   sleep MS
 //   exit N             ends at once with exit code N (0..4294967295)
 // Without an exit action the program ends with 0; a bad command line ends it with 99.
@@ -180,6 +190,170 @@ void showWindow(const char* title) {
     DestroyWindow(hwnd);
 }
 
+// ---- the events window ----
+
+constexpr COLORREF kEventsBackground = RGB(0x20, 0x80, 0xC0);
+constexpr COLORREF kEventsBlock = RGB(0xFF, 0x00, 0x00);
+constexpr RECT kEventsBlockRect{10, 10, 50, 30};
+constexpr int kEventsClientWidth = 320;
+constexpr int kEventsClientHeight = 240;
+constexpr int kEventsLeft = 60;
+constexpr int kEventsTop = 50;
+
+std::wstring typedText;  // characters typed and not yet reported
+
+std::wstring wideText(const std::string& text, UINT codePage) {
+    std::wstring out(text.size(), L'\0');
+    out.resize(static_cast<size_t>(
+        MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()))));
+    return out;
+}
+
+std::string utf8Text(const std::wstring& text) {
+    std::string out(text.size() * 3, '\0');
+    out.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                       out.data(), static_cast<int>(out.size()), nullptr, nullptr)));
+    return out;
+}
+
+// The event (UTF-8) as a line on standard output and as the window's title.
+void reportEvent(HWND hwnd, const std::string& event) {
+    writeLine(STD_OUTPUT_HANDLE, event);
+    SetWindowTextW(hwnd, wideText(event, CP_UTF8).c_str());
+}
+
+void flushTyped(HWND hwnd) {
+    if (typedText.empty()) return;
+    const std::string text = utf8Text(typedText);
+    typedText.clear();
+    reportEvent(hwnd, "typed " + text);
+}
+
+std::string keyName(WPARAM vk) {
+    static const struct {
+        WPARAM vk;
+        const char* name;
+    } kNames[] = {
+        {VK_RETURN, "Return"}, {VK_ESCAPE, "Escape"}, {VK_TAB, "Tab"},       {VK_BACK, "Backspace"},
+        {VK_SPACE, "Space"},   {VK_DELETE, "Delete"}, {VK_INSERT, "Insert"}, {VK_HOME, "Home"},
+        {VK_END, "End"},       {VK_PRIOR, "PageUp"},  {VK_NEXT, "PageDown"}, {VK_UP, "Up"},
+        {VK_DOWN, "Down"},     {VK_LEFT, "Left"},     {VK_RIGHT, "Right"},
+    };
+    for (const auto& k : kNames) {
+        if (k.vk == vk) return k.name;
+    }
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk));
+    if (vk >= VK_F1 && vk <= VK_F24) return "F" + std::to_string(vk - VK_F1 + 1);
+    char hex[8];
+    wsprintfA(hex, "0x%02X", static_cast<unsigned>(vk));
+    return hex;
+}
+
+bool isModifier(WPARAM vk) {
+    return vk == VK_PACKET /* carries a typed character */ || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_LWIN || vk == VK_RWIN ||
+           vk == VK_LSHIFT || vk == VK_RSHIFT || vk == VK_LCONTROL || vk == VK_RCONTROL || vk == VK_LMENU ||
+           vk == VK_RMENU;
+}
+
+// A key press worth its own line: not a modifier, and not one that only types a character (that
+// one arrives as WM_CHAR).
+void reportKey(HWND hwnd, WPARAM vk, bool altDown) {
+    if (isModifier(vk)) return;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool typesCharacter = MapVirtualKeyA(static_cast<UINT>(vk), MAPVK_VK_TO_CHAR) != 0 &&
+                                vk != VK_RETURN && vk != VK_TAB && vk != VK_ESCAPE && vk != VK_BACK;
+    if (typesCharacter && !ctrl && !altDown) return;
+    flushTyped(hwnd);
+    reportEvent(hwnd, std::string("key ") + (ctrl ? "Ctrl+" : "") + (altDown ? "Alt+" : "") +
+                          (shift ? "Shift+" : "") + keyName(vk));
+}
+
+std::string pointOf(LPARAM lp) {
+    return std::to_string(static_cast<short>(LOWORD(lp))) + "," + std::to_string(static_cast<short>(HIWORD(lp)));
+}
+
+LRESULT CALLBACK eventsWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+        flushTyped(hwnd);
+        reportEvent(hwnd, std::string(msg == WM_LBUTTONDOWN ? "click " : msg == WM_RBUTTONDOWN ? "right-click " : "double-click ") +
+                              pointOf(lp));
+        return 0;
+    case WM_KEYDOWN:
+        reportKey(hwnd, wp, false);
+        return 0;
+    case WM_SYSKEYDOWN:
+        reportKey(hwnd, wp, (lp & (1 << 29)) != 0);
+        break;  // the system's own keys (Alt+F4) still work
+    case WM_CHAR:
+        if (wp >= 0x20) {
+            typedText += static_cast<wchar_t>(wp);
+            SetWindowTextW(hwnd, (L"typing " + typedText).c_str());
+        }
+        return 0;
+    case WM_SYSCHAR:
+        return 0;  // no menu to open, no beep
+    case WM_NCLBUTTONDOWN:
+        if (wp == HTCLOSE) {
+            flushTyped(hwnd);
+            reportEvent(hwnd, "close-box");
+        }
+        break;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        HBRUSH block = CreateSolidBrush(kEventsBlock);
+        FillRect(dc, &kEventsBlockRect, block);
+        DeleteObject(block);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_CLOSE:
+        flushTyped(hwnd);
+        reportEvent(hwnd, "close");
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void showEventsWindow(const char* title) {
+    // A Unicode window, so that typed characters arrive whatever the ANSI code page.
+    static const wchar_t kClass[] = L"KestrunFixtureEvents";
+    WNDCLASSW wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = eventsWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = CreateSolidBrush(kEventsBackground);
+    wc.lpszClassName = kClass;
+    RegisterClassW(&wc);  // fails harmlessly when already registered
+    RECT frame{0, 0, kEventsClientWidth, kEventsClientHeight};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    HWND hwnd = CreateWindowW(kClass, wideText(title, CP_ACP).c_str(), WS_OVERLAPPEDWINDOW, kEventsLeft, kEventsTop, frame.right - frame.left,
+                              frame.bottom - frame.top, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!hwnd) fail("cannot create a window");
+    HWND panel = CreateWindowA("Static", "Panel", WS_CHILD | WS_VISIBLE | SS_LEFT, 200, 160, 100, 60, hwnd,
+                               reinterpret_cast<HMENU>(101), wc.hInstance, nullptr);
+    CreateWindowA("Static", "Label", WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, 80, 20, panel,
+                  reinterpret_cast<HMENU>(102), wc.hInstance, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    UpdateWindow(hwnd);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +380,9 @@ int main(int argc, char** argv) {
         } else if (action == "window") {
             need(i, 1);
             showWindow(argv[++i]);
+        } else if (action == "events") {
+            need(i, 1);
+            showEventsWindow(argv[++i]);
         } else if (action == "sleep") {
             need(i, 1);
             Sleep(static_cast<DWORD>(number(argv[++i])));

@@ -14,6 +14,16 @@ std::string narrow(std::wstring_view text, UINT codePage) {
     return out;
 }
 
+std::wstring widen(std::string_view text, UINT codePage) {
+    if (text.empty()) return {};
+    const int byteLen = static_cast<int>(text.size());
+    const int len = MultiByteToWideChar(codePage, 0, text.data(), byteLen, nullptr, 0);
+    if (len <= 0) return {};
+    std::wstring out(static_cast<size_t>(len), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), byteLen, out.data(), len);
+    return out;
+}
+
 std::string errorText(DWORD code) {
     char buf[512];
     DWORD len = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

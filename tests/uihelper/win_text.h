@@ -9,6 +9,7 @@
 namespace uihelper {
 
 std::string narrow(std::wstring_view text, UINT codePage = CP_ACP);
+std::wstring widen(std::string_view text, UINT codePage = CP_ACP);
 
 // The system's message for a Win32 error code, followed by the code itself.
 std::string errorText(DWORD code);

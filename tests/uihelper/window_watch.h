@@ -24,8 +24,10 @@ public:
     // and shown again.
     std::vector<SeenWindow> poll();
 
-private:
+    // All top-level windows of the process now, visible or not.
     std::vector<HWND> topLevelWindows() const;
+
+private:
 
     DWORD pid_;
     std::set<HWND> reported_;  // windows reported and still existing

@@ -1,0 +1,142 @@
+// The event wait, the conditional wait and timers, in whole runs: programs that wait for their
+// events, are closed through the close box, or never wait at all.
+#include <chrono>
+#include <thread>
+
+#include "window_harness.h"
+
+namespace kestrun::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using EventWait = WindowProgram;
+
+long millisecondsSince(Clock::time_point start) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+TEST_F(EventWait, TimersTickUntilKilledAndRestartWithTheNewInterval) {
+    const Clock::time_point start = Clock::now();
+    ASSERT_EQ(run(R"(DIM w : WINDOW
+DIM ticks : INT
+DIM other : INT
+OPENWINDOW w, 0, 0, 120, 80, 0, 0, "Timers", onEvent
+SETTIMER w, 100000
+SETTIMER w, 20
+SETTIMER w, 30, 2
+WAITFOR ticks >= 3
+KILLTIMER w
+KILLTIMER w, 2
+END
+SUB onEvent
+  IF @EVT_CODE = @MSG_TIMER
+    IF @EVT_WPARAM = 1 THEN ticks = ticks + 1
+    IF @EVT_WPARAM = 2 THEN other = other + 1
+  ENDIF
+  RETURN
+)"),
+              0);
+    EXPECT_LT(millisecondsSince(start), 5000) << "the first timer was restarted with 20 ms";
+    EXPECT_EQ(intOf("ticks"), 3);
+    const std::int32_t other = intOf("other");
+    EXPECT_GE(other, 1) << "a second id is a timer of its own";
+    // Killed timers stay quiet.
+    ::Sleep(150);
+    pumpMessages();
+    EXPECT_EQ(intOf("ticks"), 3);
+    EXPECT_EQ(intOf("other"), other);
+}
+
+TEST_F(EventWait, WithAnArgumentTheWaitReturnsAtOnceWithoutItSleepsUntilAMessage) {
+    ASSERT_EQ(run("DIM w : WINDOW\nOPENWINDOW w, 0, 0, 120, 80, 0, 0, \"Wait\", onEvent\nEND\nSUB onEvent\n  RETURN\n"), 0);
+    pumpMessages();
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(statement("WAITEVENT 1"), 0);
+    EXPECT_LT(millisecondsSince(start), 500);
+
+    HWND w = hwnd("w");
+    std::thread poster([w] {
+        ::Sleep(200);
+        ::PostMessageA(w, WM_USER + 5, 0, 0);
+    });
+    start = Clock::now();
+    ASSERT_EQ(statement("WAITEVENT"), 0);
+    const long waited = millisecondsSince(start);
+    poster.join();
+    EXPECT_GE(waited, 150);
+}
+
+TEST_F(EventWait, CloseBoxEndsAProgramThatClosesItsWindowOnTheRequest) {
+    // A person closes the window while the program waits: the close request reaches the handler,
+    // which closes the window through the event-window constant and ends the wait.
+    std::thread person([] {
+        HWND found = nullptr;
+        for (int i = 0; i < 200 && !found; ++i) {
+            ::Sleep(20);
+            found = ::FindWindowA(nullptr, "Close me");
+        }
+        if (found) ::PostMessageA(found, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    const int code = run(R"(DIM w : WINDOW
+DIM running : INT
+DIM closes : INT
+running = 1
+OPENWINDOW w, 0, 0, 160, 100, 0, 0, "Close me", onEvent
+WAITFOR running = 0
+END
+SUB onEvent
+  IF @EVT_CODE = @MSG_CLOSE
+    closes = closes + 1
+    CLOSEWINDOW @EVT_WINDOW
+    running = 0
+  ENDIF
+  RETURN
+)");
+    person.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(intOf("closes"), 1);
+    EXPECT_EQ(window("w"), nullptr);
+    EXPECT_EQ(::FindWindowA(nullptr, "Close me"), nullptr);
+}
+
+TEST_F(EventWait, ProgramThatNeverWaitsEndsCleanlyAndItsWindowsGo) {
+    ASSERT_EQ(run("DIM w : WINDOW\nDIM v : WINDOW\nOPENWINDOW w, 0, 0, 120, 80, 0, 0, \"Left open\", onEvent\n"
+                  "OPENWINDOW v, 0, 0, 120, 80, 0x10, w, \"Child\", onEvent\nEND\nSUB onEvent\n  RETURN\n"),
+              0);
+    HWND w = hwnd("w");
+    HWND v = hwnd("v");
+    ASSERT_TRUE(::IsWindow(w));
+    EXPECT_TRUE(host.boxes.empty());
+    k.releaseProgram();
+    EXPECT_FALSE(::IsWindow(w));
+    EXPECT_FALSE(::IsWindow(v));
+}
+
+TEST_F(EventWait, ManyWindowsAreAllServed) {
+    // More windows than a wait pass would keep in a fixed table: a close request for the oldest
+    // still arrives.
+    ASSERT_EQ(run(R"(DIM ws[60] : WINDOW
+DIM closed : INT
+FOR i, 0, 59
+  OPENWINDOW ws[i], i, i, 60, 40, 0x40, 0, "Many", onEvent
+NEXT i
+END
+SUB onEvent
+  IF @EVT_CODE = @MSG_CLOSE
+    closed = closed + 1
+    CLOSEWINDOW @EVT_WINDOW
+  ENDIF
+  RETURN
+)"),
+              0);
+    HWND oldest = hwnd("ws[0]");
+    ASSERT_TRUE(::IsWindow(oldest));
+    ::PostMessageA(oldest, WM_CLOSE, 0, 0);
+    for (int pass = 0; pass < 400 && intOf("closed") == 0; ++pass) ASSERT_EQ(statement("WAITEVENT 1"), 0);
+    EXPECT_EQ(intOf("closed"), 1);
+    EXPECT_FALSE(::IsWindow(oldest));
+    EXPECT_EQ(window("ws[0]"), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrun::test

@@ -1,0 +1,157 @@
+// The window's picture: printing into a window, the surface that keeps the picture through
+// covering and resizing, windows without surface, and the handles a window's life costs.
+#include "window_harness.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace kestrun::test {
+namespace {
+
+const char kProgram[] = R"(DIM w : WINDOW
+DIM quiet : WINDOW
+DIM cover : WINDOW
+DIM child : WINDOW
+DIM x : INT
+DIM y : INT
+OPENWINDOW w, 20, 20, 300, 200, 0, 0, "Surface", onEvent
+OPENWINDOW quiet, 340, 20, 200, 150, 0x10, 0, "Quiet", onEvent
+END
+SUB onEvent
+  RETURN
+)";
+
+class WindowSurface : public WindowProgram {
+protected:
+    void SetUp() override {
+        WindowProgram::SetUp();
+        ASSERT_EQ(run(kProgram), 0);
+    }
+    int darkOnScreen(HWND window, const RECT& area) {
+        win32::WindowDC dc(window);
+        int dark = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) {
+                const COLORREF c = ::GetPixel(dc.get(), x, y);
+                if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 384) ++dark;
+            }
+        return dark;
+    }
+};
+
+TEST_F(WindowSurface, PrintWritesAtTheCurrentPositionAndAdvancesIt) {
+    CKestrunWnd* w = window("w");
+    const RECT firstWord{0, 0, 60, 20};
+    EXPECT_EQ(darkSurfacePixels(w, firstWord), 0);
+    EXPECT_EQ(surfacePixel(w, 5, 5), ::GetSysColor(COLOR_WINDOW)) << "the surface starts in the background colour";
+
+    ASSERT_EQ(statement("PRINT w, \"Hello\""), 0);
+    EXPECT_GT(darkSurfacePixels(w, firstWord), 10);
+    ASSERT_EQ(statement("GETDRAWPOSITION w, x, y"), 0);
+    const int afterHello = intOf("x");
+    EXPECT_GT(afterHello, 10);
+    EXPECT_EQ(intOf("y"), 0);
+
+    // The window is the print destination from now on: no line end, the text follows on.
+    ASSERT_EQ(statement("PRINT \"World\""), 0);
+    EXPECT_GT(darkSurfacePixels(w, RECT{afterHello, 0, afterHello + 60, 20}), 10);
+    ASSERT_EQ(statement("GETDRAWPOSITION w, x, y"), 0);
+    EXPECT_GT(intOf("x"), afterHello);
+    EXPECT_TRUE(host.console.empty());
+    // The screen shows what the surface holds.
+    EXPECT_GT(darkOnScreen(hwnd("w"), firstWord), 10);
+
+    // Back to the console, and a closed print window sends text to the console too.
+    ASSERT_EQ(statement("SETPRINTWINDOW"), 0);
+    ASSERT_EQ(statement("PRINT \"to the console\""), 0);
+    EXPECT_EQ(host.console, "to the console\n");
+    ASSERT_EQ(statement("SETPRINTWINDOW w"), 0);
+    ASSERT_EQ(statement("CLOSEWINDOW w"), 0);
+    EXPECT_EQ(k.outputWindow, nullptr);
+}
+
+TEST_F(WindowSurface, PictureSurvivesCoveringAndGrowsIntoView) {
+    ASSERT_EQ(statement("MOVETO w, 10, 10"), 0);
+    ASSERT_EQ(statement("PRINT w, \"Kept\""), 0);
+    const RECT text{10, 10, 60, 30};
+    ASSERT_GT(darkOnScreen(hwnd("w"), text), 10);
+
+    // Another window covers the text and goes again: the window repaints from its surface.
+    ASSERT_EQ(statement("OPENWINDOW cover, 0, 0, 400, 300, 0x40, 0, \"\", onEvent"), 0);
+    pumpMessages();
+    ASSERT_EQ(statement("CLOSEWINDOW cover"), 0);
+    pumpMessages();
+    EXPECT_GT(darkOnScreen(hwnd("w"), text), 10);
+
+    // Text beyond the window's width stays in the surface and shows when the window grows.
+    ASSERT_EQ(statement("MOVETO w, 400, 10"), 0);
+    ASSERT_EQ(statement("PRINT w, \"Far\""), 0);
+    EXPECT_GT(darkSurfacePixels(window("w"), RECT{400, 10, 440, 30}), 5);
+    ASSERT_EQ(statement("MOVEWINDOW w, 20, 20, 500, 200"), 0);
+    pumpMessages();
+    EXPECT_GT(darkOnScreen(hwnd("w"), RECT{400, 10, 440, 30}), 5);
+}
+
+TEST_F(WindowSurface, WindowWithoutSurfaceDrawsStraightOnTheScreenAndKeepsNothing) {
+    CKestrunWnd* quiet = window("quiet");
+    EXPECT_FALSE(quiet->autoDraw);
+    ASSERT_EQ(statement("PRINT quiet, \"Gone\""), 0);
+    const RECT text{0, 0, 50, 20};
+    EXPECT_GT(darkOnScreen(hwnd("quiet"), text), 10);
+    // Covered and uncovered without a handler that redraws: the text is gone.
+    ::InvalidateRect(hwnd("quiet"), nullptr, TRUE);
+    ::UpdateWindow(hwnd("quiet"));
+    EXPECT_EQ(darkOnScreen(hwnd("quiet"), text), 0);
+}
+
+// GDI and USER objects the process holds. Where the system does not count them for us (Wine's
+// GetGuiResources answers 0), they are counted by what is left of the process's fixed handle
+// tables: as many pens and menus are made as the tables take, then freed again, and the objects
+// held are the table size less that number. Each table is probed with its own kind of object.
+struct HandleCounts {
+    long gdi, user;
+};
+template <typename Make, typename Free>
+long objectsHeld(Make make, Free free) {
+    constexpr long kTableLimit = 200000;
+    std::vector<HANDLE> made;
+    made.reserve(70000);
+    while (static_cast<long>(made.size()) < kTableLimit) {
+        HANDLE h = make();
+        if (!h) break;
+        made.push_back(h);
+    }
+    for (HANDLE h : made) free(h);
+    return kTableLimit - static_cast<long>(made.size());
+}
+HandleCounts handleCounts() {
+    const DWORD gdi = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD user = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+    if (gdi != 0 && user != 0) return {static_cast<long>(gdi), static_cast<long>(user)};
+    return {objectsHeld([] { return static_cast<HANDLE>(::CreatePen(PS_SOLID, 1, RGB(1, 2, 3))); },
+                        [](HANDLE h) { ::DeleteObject(static_cast<HGDIOBJ>(h)); }),
+            objectsHeld([] { return static_cast<HANDLE>(::CreateMenu()); },
+                        [](HANDLE h) { ::DestroyMenu(static_cast<HMENU>(h)); })};
+}
+
+TEST_F(WindowSurface, AThousandWindowsOpenedPrintedIntoAndClosedLeaveNoHandles) {
+    auto cycle = [&] {
+        ASSERT_EQ(statement("OPENWINDOW child, 30, 30, 200, 120, 0, 0, \"Cycle\", onEvent"), 0);
+        ASSERT_EQ(statement("PRINT child, \"some text\""), 0);
+        ASSERT_EQ(statement("CLOSEWINDOW child"), 0);
+    };
+    cycle();  // the first window makes what the system keeps for every later one
+    pumpMessages();
+    const HandleCounts before = handleCounts();
+    for (int i = 0; i < 1000; ++i) cycle();
+    pumpMessages();
+    const HandleCounts after = handleCounts();
+    // A leak in the cycle shows as a thousand objects or more; the system's own bookkeeping (menus
+    // and windows of earlier tests it frees late) moves the count by a few at most.
+    EXPECT_LE(after.gdi - before.gdi, 20);
+    EXPECT_LE(after.user - before.user, 20);
+    std::printf("GDI objects %ld -> %ld, USER objects %ld -> %ld\n", before.gdi, after.gdi, before.user, after.user);
+}
+
+}  // namespace
+}  // namespace kestrun::test

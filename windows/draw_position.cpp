@@ -1,0 +1,40 @@
+// The current drawing position of a window: where text and lines start.
+#include <windows.h>
+
+#include "results.h"
+#include "window_args.h"
+
+namespace kestrun {
+
+// MOVETO window, x, y: the current position becomes (x, y).
+Statement* Kestrun::CmdMoveTo(Statement* st) {
+    if (st->argCount != 3) return failStatement(*this, 56);
+    CKestrunWnd* window = fetchProgramWindow(*this, st, 0);
+    if (!window) return nullptr;
+    std::int32_t x, y;
+    if (!fetchInt(*this, st, 1, x) || !fetchInt(*this, st, 2, y)) return nullptr;
+    win32::WindowObject::UseGuard inUse(window);
+    if (HDC dc = window->beginDraw()) {
+        ::MoveToEx(dc, x, y, nullptr);
+        window->endDraw(dc, false);
+    } else {
+        window->currentX = x;
+        window->currentY = y;
+    }
+    return st;
+}
+
+// GETDRAWPOSITION window, x, y: the current position into the INT variables.
+Statement* Kestrun::CmdGetDrawPosition(Statement* st) {
+    if (st->argCount != 3) return failStatement(*this, 56);
+    CKestrunWnd* window = fetchProgramWindow(*this, st, 0);
+    if (!window) return nullptr;
+    POINT at{window->currentX, window->currentY};
+    // Inside an open scope (a print or erase context, or a held draw context) the context knows.
+    if (HDC dc = window->drawDC ? window->drawDC : (window->printDC ? window->printDC : window->eraseDC))
+        ::GetCurrentPositionEx(dc, &at);
+    if (!storeIntOutput(*this, st, 1, at.x) || !storeIntOutput(*this, st, 2, at.y)) return nullptr;
+    return st;
+}
+
+}  // namespace kestrun

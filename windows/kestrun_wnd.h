@@ -1,0 +1,147 @@
+// CKestrunWnd: one window a program opened. It keeps the window's picture in a screen-sized
+// off-screen surface and repaints from it, holds the window's drawing state (pen, font, colours,
+// modes, current position) between drawing statements, offers every message to the program's
+// handler subroutine before its own processing, and owns its MDI client and its controls.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi_handles.h"
+#include "window_object.h"
+
+namespace kestrun {
+
+class Kestrun;
+
+// Options of the open statement's flags that are the engine's own, not window styles.
+constexpr std::uint32_t kOpenNoSurface = 0x10;
+constexpr std::uint32_t kOpenMdiFrame = 0x20;
+constexpr std::uint32_t kOpenNoCaption = 0x40;
+constexpr std::uint32_t kOpenBrowser = 0x100;
+constexpr std::uint32_t kOpenToolWindow = 0x200;
+// The flags with the engine's options removed: what is left is passed on as the window style.
+constexpr std::uint32_t stylePartOfOpenFlags(std::uint32_t flags) { return flags & 0xFFFFFC8Fu; }
+
+// Private messages of program windows.
+constexpr UINT kCloseRequestMessage = 0x8002;   // posted by the close box; delivered by the event wait
+constexpr UINT kMenuEventMessage = 0x8003;
+constexpr UINT kControlEventMessage = 0x8004;
+constexpr UINT kSizeEventMessage = 0x8009;
+constexpr UINT kEraseEventMessage = 0x800F;
+
+// Commands of an MDI frame's "&Window" menu and the MDI client's settings.
+constexpr UINT kMdiCascadeCommand = 0x8005;
+constexpr UINT kMdiTileCommand = 0x8006;
+constexpr UINT kMdiArrangeCommand = 0x8007;
+constexpr UINT kMdiClientId = 3244;
+constexpr UINT kMdiFirstChildId = 16464;
+
+class CKestrunWnd : public win32::WindowObject {
+public:
+    // How the window is made (the open statement's options after decoding).
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+        DWORD style = 0;
+        DWORD exStyle = 0;
+        HWND parent = nullptr;
+        bool mdiFrame = false;
+        bool mdiChild = false;
+    };
+
+    CKestrunWnd(Kestrun* interpreter, const char* handler, bool withSurface);
+    ~CKestrunWnd() override;
+
+    // Creates the platform window of class className (for an MDI frame also its "&Window" menu
+    // and MDI client) and shows it with the show command its style asks for. False when the
+    // platform window could not be made.
+    bool create(const char* className, const char* title, const Placement& placement);
+
+    // Drawing scopes. beginDraw gives the context a drawing statement draws into, with the window's
+    // drawing state selected; scopes nest (an inner one reuses the outer context). endDraw ends the
+    // scope: the context's state becomes the window's, and with update the drawn part of the
+    // surface is shown at once.
+    HDC beginDraw();
+    void endDraw(HDC dc, bool update);
+
+    // Places the MDI client beside the frame's visible tool bars and status bars. True when at
+    // least one was found (and the client was moved).
+    bool layoutMdiClient();
+
+    // Takes ownership of a control made in this window.
+    void addChild(std::unique_ptr<win32::WindowObject> child);
+
+    void destroyWindow() override;
+    const char* eventHandlerName() const override { return handlerName.c_str(); }
+    void printText(const char* text, std::size_t length) override;
+
+    // The window's MDI client when it is an MDI frame; otherwise the window itself.
+    HWND clientArea() const { return mdiClient ? mdiClient->hwnd() : hwnd(); }
+    bool isMdiFrame() const { return mdiClient != nullptr; }
+    bool isMdiChild() const { return mdiChild; }
+
+    // ---- State (read and set by the statements) ----
+    std::string handlerName;
+    Kestrun* interpreter;
+    HCURSOR cursor;
+    HDC printDC = nullptr;
+    HDC eraseDC = nullptr;
+    HDC drawDC = nullptr;
+    int drawNesting = 0;
+    COLORREF backgroundColor;
+    bool dialogKeys = false;
+    win32::OwnedFont font;
+    win32::OwnedPen pen;
+    COLORREF textBkColor = RGB(255, 255, 255);
+    int currentX = 0, currentY = 0;
+    int bkMode = OPAQUE;
+    int drawMode = R2_COPYPEN;
+    int penStyle = PS_SOLID;
+    int penWidth = 1;
+    win32::OwnedBitmap surface;
+    std::vector<std::unique_ptr<win32::WindowObject>> children;
+    std::unique_ptr<win32::WindowObject> mdiClient;  // null: the window is its own client area
+    bool autoDraw;
+
+protected:
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // One entry of the message table: the window's own processing of a message. The handler
+    // gives true with the message's result in result when it handled the message; a message it
+    // did not handle, or one without entry, gets the default processing.
+    using MessageHandler = bool (CKestrunWnd::*)(UINT, WPARAM, LPARAM, LRESULT& result);
+    struct MessageEntry {
+        UINT message;
+        MessageHandler handler;
+    };
+    static const MessageEntry kMessageTable[];
+    // The table's handler of message, or null.
+    static MessageHandler handlerFor(UINT message);
+
+    bool onCreate(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool onPaint(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool onEraseBackground(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool onClose(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool onSetCursor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool onLeftButtonDown(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool onCommand(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool onPlainDefault(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    // Offers an event to the program; the handler's result (0 when none ran).
+    std::int32_t deliver(UINT message, WPARAM wParam, LPARAM lParam);
+    // The processing of a message neither the program nor the table claimed: the frame's, the
+    // MDI child's or the ordinary default procedure.
+    LRESULT defaultProcessing(UINT message, WPARAM wParam, LPARAM lParam);
+    // Builds the MDI frame's "&Window" menu and its MDI client; shown with showCommand.
+    void createMdiClient(int showCommand);
+    // Copies the drawing state back from dc (the end of a drawing scope).
+    void captureState(HDC dc);
+
+    bool mdiChild = false;
+};
+
+}  // namespace kestrun

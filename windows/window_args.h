@@ -1,0 +1,34 @@
+// What the window statements share: fetching a window or dialog argument as the program's live
+// object, finding a control of it by the program's id, and writing INT output variables.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kestrun.h"
+#include "kestrun_wnd.h"
+#include "window_object.h"
+
+namespace kestrun {
+
+// Argument i as a window or dialog (wanted TypeWindow or WantWindowOrDialog). Null with errorCode
+// set: the fetch's error, or 25 when the value is 0 or is no window or dialog the program holds
+// (a stray number is never taken for an object).
+win32::WindowObject* fetchWindowObject(Kestrun& k, Statement* st, int i, int wanted);
+
+// Argument i as a program window (wanted TypeWindow); null with errorCode set as above.
+CKestrunWnd* fetchProgramWindow(Kestrun& k, Statement* st, int i);
+
+// The platform window the statement acts on: object's own, or with a control id in argument
+// idArg (when the statement has it) the child with that program id. Null with errorCode set
+// (the fetch's error, or 30 when there is no such child).
+HWND targetWindow(Kestrun& k, Statement* st, win32::WindowObject* object, int idArg);
+
+// Argument i as an INT variable receiving value. An argument that cannot be fetched is skipped
+// (its error cleared); one that is not a variable fails with 14. False with errorCode set.
+bool storeIntOutput(Kestrun& k, Statement* st, int i, std::int32_t value);
+
+// An integer argument (WantAnyNumber) as its 32-bit view; false with errorCode set.
+bool fetchInt(Kestrun& k, Statement* st, int i, std::int32_t& value);
+
+}  // namespace kestrun

@@ -1,0 +1,170 @@
+// Opening and closing program windows.
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+
+#include "results.h"
+#include "text_util.h"
+#include "window_args.h"
+
+namespace kestrun {
+
+namespace {
+
+constexpr std::size_t kTitleLength = 254;
+
+// Looks up argument i of st as a variable name; null with errorCode set (the lookup's, or 10).
+Variable* variableNamed(Kestrun& k, Statement* st, int i) {
+    Variable* v = k.findVariable(skipBlanks(st->args[i]), nullptr, false);
+    if (!v && k.errorCode == 0) k.errorCode = 10;
+    return v;
+}
+
+std::uint32_t slotValue(const Variable* v) {
+    std::uint32_t word = 0;
+    if (v->data) std::memcpy(&word, v->data, sizeof word);
+    return word;
+}
+
+void setSlot(std::uint8_t* slot, const void* object) {
+    if (!slot) return;
+    const std::uint32_t word = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
+    std::memcpy(slot, &word, sizeof word);
+}
+
+// The parent of a new window (argument 6): a window or dialog of the program, or none. Syntax
+// errors and unknown names stop the statement (false); any other value that is no window or
+// dialog the program holds (0, an empty text) means no parent.
+bool fetchParent(Kestrun& k, Statement* st, CKestrunWnd*& parentWindow, HWND& parentHandle) {
+    parentWindow = nullptr;
+    parentHandle = nullptr;
+    ArgValue value;
+    if (!k.getArg(value, st, 6, WantWindowOrDialog)) {
+        if (k.errorCode == 1 || k.errorCode == 10) return false;
+        k.errorCode = 0;
+        return true;
+    }
+    void* object = reinterpret_cast<void*>(value.object);
+    if (!object || !k.isLiveObject(object)) return true;
+    auto* parent = static_cast<win32::WindowObject*>(object);
+    if (value.valueType == TypeWindow) {
+        parentWindow = dynamic_cast<CKestrunWnd*>(parent);
+        if (parentWindow) parentHandle = parentWindow->clientArea();
+    } else {
+        parentHandle = parent->hwnd();
+    }
+    return true;
+}
+
+}  // namespace
+
+// OPENWINDOW variable, x, y, width, height, flags, parent, title, handler.
+// 1. Nine arguments (else 56). The WINDOW variable (14 for another type) must be empty (26).
+// 2. Position, size and flags; the parent (a window makes the new one its child, an MDI frame
+//    makes it a document window; a dialog makes it a child of the dialog); the title (at most 254
+//    characters); the handler, which must be a label (14).
+// 3. The object goes into the variable before its window is made, so the handler that sees the
+//    window's first events can name it. The style: the flags without the engine's own options;
+//    child windows are clipped among siblings, top-level ones clip their children and are pop-ups;
+//    a caption and system menu unless flag 0x40.
+// 4. INT 1 when the window was made (it then joins the object list), 0 when not (the object stays
+//    in the variable until the window is closed).
+Statement* Kestrun::CmdOpenWindow(Statement* st) {
+    if (st->argCount != 9) return failStatement(*this, 56);
+    Variable* variable = variableNamed(*this, st, 0);
+    if (!variable) return nullptr;
+    if (variable->type != TypeWindow || !variable->data) return failStatement(*this, 14);
+    if (slotValue(variable) != 0) return failStatement(*this, 26);
+    std::uint8_t* const slot = variable->data;
+
+    std::int32_t x, y, width, height, flagValue;
+    if (!fetchInt(*this, st, 1, x) || !fetchInt(*this, st, 2, y) || !fetchInt(*this, st, 3, width) ||
+        !fetchInt(*this, st, 4, height) || !fetchInt(*this, st, 5, flagValue))
+        return nullptr;
+    const std::uint32_t flags = static_cast<std::uint32_t>(flagValue);
+
+    CKestrunWnd* parentWindow = nullptr;
+    HWND parentHandle = nullptr;
+    if (!fetchParent(*this, st, parentWindow, parentHandle)) return nullptr;
+
+    ArgValue titleValue;
+    if (!getArg(titleValue, st, 7, TypeString)) return nullptr;
+    char title[kTitleLength + 1];
+    const TextView titleText = textOf(*this, titleValue);
+    const std::size_t titleLength = titleText.length < kTitleLength ? titleText.length : kTitleLength;
+    std::memcpy(title, titleText.text, titleLength);
+    title[titleLength] = '\0';
+
+    Variable* label = variableNamed(*this, st, 8);
+    if (!label) return nullptr;
+    if (label->type != TypeLabel) return failStatement(*this, 14);
+
+    auto* window = new (std::nothrow) CKestrunWnd(this, label->name, (flags & kOpenNoSurface) == 0);
+    if (!window) return failStatement(*this, 2);
+    if (!liveObjects.addHead(window)) {
+        delete window;
+        return failStatement(*this, 2);
+    }
+    setSlot(slot, window);
+
+    CKestrunWnd::Placement placement;
+    placement.x = x;
+    placement.y = y;
+    placement.width = width;
+    placement.height = height;
+    placement.mdiFrame = (flags & kOpenMdiFrame) != 0;
+    placement.mdiChild = parentWindow && parentWindow->isMdiFrame();
+    const bool hasParent = parentHandle != nullptr;
+    DWORD style = stylePartOfOpenFlags(flags);
+    style |= hasParent ? (WS_CHILD | WS_CLIPSIBLINGS) : WS_CLIPCHILDREN;
+    if (!(flags & kOpenNoCaption)) style |= WS_CAPTION | WS_SYSMENU;
+    if (!hasParent) style |= WS_POPUP;
+    placement.style = style;
+    placement.parent = parentHandle;
+    if (placement.mdiChild)
+        placement.exStyle = WS_EX_MDICHILD;
+    else if (flags & kOpenToolWindow)
+        placement.exStyle = WS_EX_TOOLWINDOW;
+
+    const char* className = placement.mdiFrame ? workspaceWindowClass.c_str() : whiteWindowClass.c_str();
+    bool created;
+    bool stillHeld;
+    {
+        // The handler sees the window's first events and may close it meanwhile.
+        win32::WindowObject::UseGuard inUse(window);
+        created = window->create(className, title, placement);
+        stillHeld = isLiveObject(window);
+    }
+    if (!created || !stillHeld) return setIntResult(*this, st, 0);
+    if (!objectList.addHead(window)) return failStatement(*this, 2);
+    return setIntResult(*this, st, 1);
+}
+
+// CLOSEWINDOW window. One argument (else 56), a window of the program (25). The window leaves the
+// object list, the variable that named it (also through the event-window constant) is emptied,
+// the platform window is destroyed (its last event, 2, reaches the handler), it stops being the
+// print window and the event-window entry is cleared; the object is deleted when a variable named
+// it. Given as a plain number the object stays with the variable that holds it.
+Statement* Kestrun::CmdCloseWindow(Statement* st) {
+    if (st->argCount != 1) return failStatement(*this, 56);
+    ArgValue value;
+    if (!getArg(value, st, 0, TypeWindow)) return nullptr;
+    void* object = reinterpret_cast<void*>(value.object);
+    if (!object || !isLiveObject(object)) return failStatement(*this, 25);
+    auto* window = static_cast<win32::WindowObject*>(object);
+
+    objectList.remove(object);
+    const bool named = value.variable != nullptr && value.address != nullptr;
+    if (named) setSlot(value.address, nullptr);
+    {
+        win32::WindowObject::UseGuard inUse(window);
+        window->destroyWindow();
+    }
+    if (outputWindow == object) outputWindow = nullptr;
+    constants[kWindowConstant] = 0;
+    if (named && liveObjects.remove(object)) win32::WindowObject::destroyAndDelete(window);
+    return st;
+}
+
+}  // namespace kestrun
