@@ -57,6 +57,8 @@ public:
     PinScope(const PinScope&) = delete;
     PinScope& operator=(const PinScope&) = delete;
     ~PinScope() { pins_.release(mark_); }
+    // Releases the pins taken since construction at once (more may be taken and released later).
+    void releaseNow() { pins_.release(mark_); }
 
 private:
     VariablePins& pins_;

@@ -110,7 +110,7 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
     // The label and the argument variables are held while the arguments are computed and bound
     // (a later argument may run code that deletes an earlier one); once bound, the parameters
     // that share storage are protected as parameters, so the body may delete the rest.
-    const VariablePins::Mark binding = pins.mark();
+    PinScope binding(pins);
     Variable* label = resolveLabel(*this, st->args[0]);
     if (!label) return nullptr;
     if (!pins.pin(label)) return failStatement(*this, 2);
@@ -126,7 +126,7 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
         }
     }
     const std::int32_t labelLine = label->capacity;
-    pins.release(binding);
+    binding.releaseNow();
     Statement* body = flowCache.body(callDepth - 1);
     if (!body) {
         if (head) freeVariableChain(head, false);
