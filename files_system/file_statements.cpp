@@ -112,7 +112,8 @@ Statement* Kestrun::CmdFilePosition(Statement* st) {
     if (!stream) return nullptr;
     if (st->argCount == 1) return setIntResult(*this, st, static_cast<std::int32_t>(std::ftell(stream)));
     ArgValue offset;
-    if (!getArg(offset, st, 1, WantAnyNumber)) return nullptr;
+    // The offset may run program code that closes the file: its stream is looked up again.
+    if (!getArg(offset, st, 1, WantAnyNumber) || !(stream = streamStillOpen(*this, file))) return nullptr;
     forgetStreamDirection(stream);
     std::fseek(stream, offset.intValue, SEEK_SET);
     return st;

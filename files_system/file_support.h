@@ -54,6 +54,16 @@ inline std::FILE* fetchOpenStream(Kestrun& k, Statement* st, int i, bool binaryO
     return stream;
 }
 
+// The stream of a file argument fetched before, looked up again after fetching or looking up
+// later arguments: they may have run program code that closed it (or opened another in the
+// slot). The file variable itself is held by the fetch, so its slot is still there. Null with
+// errorCode 52 when the slot holds no open stream any more.
+inline std::FILE* streamStillOpen(Kestrun& k, const FileArgument& file) {
+    std::FILE* stream = k.openStreamAt(file.slot);
+    if (!stream) k.errorCode = 52;
+    return stream;
+}
+
 // Fetches argument i as a STRING and copies it, zero-terminated, into path (size bytes). fits is
 // false when the text does not fit: such a path names no file the system could open. False with
 // errorCode set when the fetch fails.

@@ -103,7 +103,8 @@ bool readTextValue(Kestrun& k, std::FILE* stream, Variable* v, std::int32_t& sta
 // RECORDREAD and RECORDWRITE: file, record number n (from 1), variable. The record size is the
 // variable's layout size (for a USER_0 the size of its addressed record), and record n starts at
 // byte (n - 1) × size. A read that gets no byte, or a record beyond what the system can position
-// to, gives the file status 999.
+// to, gives the file status 999. The stream is looked up again after the record number and the
+// variable, whose fetch and lookup may run program code that closes it (52).
 Statement* transferRecord(Kestrun& k, Statement* st, bool write) {
     if (!checkArgCount(k, st, 3, 3, 1)) return nullptr;
     FileArgument file;
@@ -112,7 +113,7 @@ Statement* transferRecord(Kestrun& k, Statement* st, bool write) {
     if (!stream || !k.getArg(number, st, 1, WantAnyNumber)) return nullptr;
     if (number.int64Value < 1) return failStatement(k, 46);
     Variable* v = lookUpTransferVariable(k, st, 2);
-    if (!v) return nullptr;
+    if (!v || !(stream = streamStillOpen(k, file))) return nullptr;
 
     const std::uint64_t size = layoutSize(v, v->data);
     const std::uint64_t index = static_cast<std::uint64_t>(number.int64Value - 1);
@@ -146,7 +147,9 @@ Statement* Kestrun::CmdFileRead(Statement* st) {
     std::int32_t status = kFileOk;
     for (int i = 1; i < st->argCount && status == kFileOk; ++i) {
         Variable* v = lookUpTransferVariable(*this, st, i);
-        if (!v) return nullptr;
+        std::FILE* const before = stream;
+        if (!v || !(stream = streamStillOpen(*this, file))) return nullptr;
+        if (stream != before) prepareStream(stream, false);
         if (file.type == TypeFile) {
             if (!readTextValue(*this, stream, v, status)) return nullptr;
         } else {
@@ -172,7 +175,9 @@ Statement* Kestrun::CmdFileWrite(Statement* st) {
     } else {
         for (int i = 1; i < st->argCount; ++i) {
             Variable* v = lookUpTransferVariable(*this, st, i);
-            if (!v) return nullptr;
+            std::FILE* const before = stream;
+            if (!v || !(stream = streamStillOpen(*this, file))) return nullptr;
+            if (stream != before) prepareStream(stream, true);
             writeBinaryValue(*this, stream, v);
         }
     }

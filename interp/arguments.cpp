@@ -101,6 +101,12 @@ ArgValue* Kestrun::getArg(ArgValue& a, Statement* st, int i, int wanted) {
                 if (errorCode == 0) errorCode = 1;
                 return nullptr;
             }
+            // The value's views point into the variable: it stays held until the statement ends,
+            // whatever the statement's later arguments run.
+            if (!pins.pin(v)) {
+                errorCode = 2;
+                return nullptr;
+            }
             a.variable = v;
             a.address = v->data;
             a.valueType = v->type;
@@ -175,6 +181,10 @@ ArgValue* Kestrun::getArg(ArgValue& a, Statement* st, int i, int wanted) {
             const unsigned char* u = reinterpret_cast<const unsigned char*>(text);
             if (u[0] == 0xFE && u[1] == 0xE4 && u[2] == 0xE8) {
                 if (Variable* w = findVariable(text, nullptr, false)) {
+                    if (!pins.pin(w)) {
+                        errorCode = 2;
+                        return nullptr;
+                    }
                     a.valueType = TypeWindow;
                     a.object = readWord(w->data);
                     a.address = w->data;

@@ -28,7 +28,11 @@ Statement* Kestrun::dispatch(Statement* st) {
     if (!spendStep()) return nullptr;
 #endif
     if (st->code >= kHandlerCount) return CmdInvalidCode(st);
-    return (this->*handlers[st->code])(st);
+    // The variables the statement pins while it runs are released when it ends.
+    const VariablePins::Mark held = pins.mark();
+    Statement* const result = (this->*handlers[st->code])(st);
+    pins.release(held);
+    return result;
 }
 
 }  // namespace kestrun

@@ -143,6 +143,7 @@ bool Kestrun::initialise() {
 
 bool Kestrun::run() {
     errorCode = 0;
+    pins.clear();
 #ifdef KESTRUN_STEP_BUDGET
     stepsLeft = stepBudget;
     stepBudgetSpent = false;
@@ -215,6 +216,7 @@ void Kestrun::releaseProgram() {
         if (globals) globals->prev = &builtinDecimalPrec;
     }
 
+    pins.clear();
     freeStatement(mainStatement);
     mainStatement = nullptr;
     freeStatement(spareStatement);

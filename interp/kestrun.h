@@ -9,6 +9,7 @@
 
 #include "containers.h"
 #include "host.h"
+#include "variable_pins.h"
 
 namespace kestrun {
 
@@ -211,7 +212,8 @@ public:
     int parseStatement(Statement* st, char* line);
 
     // Reads argument i of st into out, checked against the wanted type (a VarType or one of the
-    // Want codes). Returns &out, or null with errorCode set.
+    // Want codes). A variable that supplies the value is pinned until the statement ends, so the
+    // views into it stay valid while later arguments run. Returns &out, or null with errorCode set.
     ArgValue* getArg(ArgValue& out, Statement* st, int i, int wanted);
 
     // ---- Expression evaluator (members) ----
@@ -430,13 +432,16 @@ public:
     // ---- end of console members ----
 
     // ---- Declarations, user types and run-time functions (members) ----
-    // Destroys one variable (DELETE, FREEPOINTER): the interpreter's own variables, and a variable
-    // whose storage (or a member's) a parameter of an active call shares by reference, fail with
-    // 21, a WINDOW or DIALOG that still holds its object with 22. Record members are released, the
+    // Destroys one variable (DELETE, FREEPOINTER): the interpreter's own variables, a variable
+    // whose storage (or a member's) a parameter of an active call shares by reference, and a
+    // variable that a running statement holds (itself or a member pinned), fail with 21, a
+    // WINDOW or DIALOG that still holds its object with 22. Record members are released, the
     // record is unlinked from its chain (or from the anonymous variables), every pointer that
     // designated it or one of its members loses its target, and its storage is freed unless
     // borrowed. Open files and memory blocks stay as they are. False with errorCode set.
     bool destroyVariable(Variable* v);
+    // The variables running statements hold (variable_pins.h); destroyVariable refuses them.
+    VariablePins pins;
     // Every pointer of the program (the current scope, the saved scopes, the anonymous variables,
     // their record members and parameter templates) that designates dead or one of its record
     // members loses its target; its value becomes 0.

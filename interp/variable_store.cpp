@@ -78,14 +78,21 @@ Variable* Kestrun::createVariable(const char* name, std::uint8_t type, std::uint
         return nullptr;
     }
 
-    Variable* last = chain ? chain : &builtinStdin;
-    for (Variable* v = last; v; v = v->next) {
-        if (equalsNoCase(v->name, std::strlen(v->name), name, nameLength)) {
-            errorCode = 9;
-            return nullptr;
+    // The newest variable of the chain, or null (errorCode 9) when the name is taken.
+    auto chainEnd = [&]() -> Variable* {
+        Variable* end = chain ? chain : &builtinStdin;
+        for (Variable* v = end; v; v = v->next) {
+            if (equalsNoCase(v->name, std::strlen(v->name), name, nameLength)) {
+                errorCode = 9;
+                return nullptr;
+            }
+            end = v;
         }
-        last = v;
-    }
+        return end;
+    };
+    Variable* last = chainEnd();
+    if (!last) return nullptr;
+    bool ranDimensionCode = false;
 
     Variable* v = static_cast<Variable*>(std::calloc(1, sizeof(Variable)));
     if (!v) {
@@ -128,6 +135,7 @@ Variable* Kestrun::createVariable(const char* name, std::uint8_t type, std::uint
                 const unsigned char first = static_cast<unsigned char>(value[0]);
                 std::int64_t dim = 0;
                 if (first == '(' || first == '@' || isLetter(first) || first == 0xFF) {
+                    ranDimensionCode = true;
                     if (!evaluateIntegerText(value, dim)) {
                         std::free(v);
                         return nullptr;
@@ -141,6 +149,9 @@ Variable* Kestrun::createVariable(const char* name, std::uint8_t type, std::uint
                 count *= static_cast<std::uint64_t>(dim);
                 if (count > kMaxStorageBytes) return fail(2);
             }
+            // A dimension's expression may have run program code that deleted the variable the
+            // chain ended with, or made one of this name: the chain is walked again.
+            if (ranDimensionCode && !(last = chainEnd())) return fail(9);
         }
         if (type == TypeIString) {
             v->dims[0] += 1;
@@ -348,6 +359,13 @@ Variable* Kestrun::findVariable(char* text, Variable* chainStart, bool allowCall
         return result;
     }
 
+    // Evaluating an index, or looking a member up, may run program code: the variable stays
+    // held (not deletable) until the lookup ends.
+    PinScope held(pins);
+    if (!pins.pin(found)) {
+        errorCode = 2;
+        return nullptr;
+    }
     if (found->type == TypeString && found->rowLength == 1) found->capacity = static_cast<std::int32_t>(found->dims[0]);
     if (found->isArray) {
         if (!indexText) found->data = found->base;

@@ -238,7 +238,9 @@ bool storeArgument(Kestrun& k, const Slot& s, const Statement* st, int i, const 
 // storage fails with 65, a target without storage with 11. Each value is fetched, converted and
 // stored in turn; the first failure stops the statement and the values stored before it stay.
 // The addressed element is taken once, before any value is fetched, because fetching a value
-// that names the target variable moves its addressed element.
+// that names the target variable moves its addressed element. The target is held while the
+// values are computed: a value that tries to delete it (or the record it belongs to) fails
+// with 21.
 Statement* Kestrun::CmdAssign(Statement* st) {
     if (st->argCount < 2) {
         errorCode = 56;
@@ -256,6 +258,11 @@ Statement* Kestrun::CmdAssign(Statement* st) {
 
     Variable* target = findVariable(name, nullptr, false);
     if (!target && !(target = declareTarget(*this, name, st))) return nullptr;
+    // Computing a value may run program code: the target stays held until the statement ends.
+    if (!pins.pin(target)) {
+        errorCode = 2;
+        return nullptr;
+    }
     if (target->isConstant) {
         errorCode = 58;
         return nullptr;

@@ -224,6 +224,9 @@ Statement* Kestrun::CmdCallDll(Statement* st) {
     if (!function) return failStatement(*this, errorCode ? errorCode : 10);
     errorCode = 0;
     if (function->type != TypeLabel || !function->isExternal) return failStatement(*this, 14);
+    // The arguments may run program code (and so may a callback during the call): the function
+    // stays held, as every variable an argument names does (getArg), until the call is done.
+    if (!pins.pin(function)) return failStatement(*this, 2);
     const int argumentCount = st->argCount - 1;
     if (function->rowLength != 0 && function->rowLength != argumentCount) return failStatement(*this, 56);
 

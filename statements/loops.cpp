@@ -29,7 +29,8 @@ bool Kestrun::pushFrame(std::int32_t line, std::int32_t marker) {
 // whatever automatic declaration says), 1 is the start, 2 the limit and the optional 3 the step
 // (1 when absent). The variable must be an INT or a UINT (20). Its value becomes the start, and
 // its record keeps the loop: the head line in capacity, the limit in rowLength and the step in
-// aux. There is no test here: the body runs at least once.
+// aux. There is no test here: the body runs at least once. While the start, limit and step are
+// computed the variable is held: deleting it then fails with 21.
 Statement* Kestrun::CmdCountedLoopStart(Statement* st) {
     if (!checkArgCount(*this, st, 3, kMaxArgs, 56)) return nullptr;
     char name[kArgSlotSize];
@@ -43,6 +44,8 @@ Statement* Kestrun::CmdCountedLoopStart(Statement* st) {
     if (v->type != TypeInt && v->type != TypeUInt) return failStatement(*this, 20);
     std::uint8_t* value = v->data;  // the element this lookup addressed
     if (!value) return failStatement(*this, 20);
+    // The start, limit and step may run program code: the counter stays held meanwhile.
+    if (!pins.pin(v)) return failStatement(*this, 2);
 
     ArgValue start, limit, step;
     if (!getArg(start, st, 1, WantAnyNumber)) return nullptr;

@@ -80,6 +80,20 @@ void* resizeBlock(Kestrun& k, void* block, std::uint32_t size) {
     return moved;
 }
 
+// True when a MEMORY variable that a statement running below the current one holds (pinned before
+// mark) has block in one of its slots: that statement may still read the block as text, or have
+// handed its address on, so the block must neither go nor move.
+bool heldBelow(const Kestrun& k, VariablePins::Mark mark, const void* block) {
+    bool held = false;
+    k.pins.forEachBelow(mark, [&](const Variable* v) {
+        if (held || v->type != TypeMemory) return;
+        if (v->data && readSlot(v->data) == block) held = true;
+        const std::uint8_t* first = v->isArray ? v->base : nullptr;
+        for (std::uint32_t i = 0; first && !held && i < v->count; ++i) held = readSlot(first + 4 * i) == block;
+    });
+    return held;
+}
+
 // Fetches argument 0 as a MEMORY variable and gives its slot; false with errorCode set (14 for
 // a value that has no slot).
 bool fetchMemorySlot(Kestrun& k, Statement* st, ArgValue& m) {
@@ -120,6 +134,11 @@ bool prepareRecordCopy(Kestrun& k, Statement* st, RecordCopy& c) {
         if (!k.errorCode) k.errorCode = 10;
         return false;
     }
+    // The offset may run program code: the variable stays held until the copy is done.
+    if (!k.pins.pin(c.variable)) {
+        k.errorCode = 2;
+        return false;
+    }
     // Read at once: fetching the offset may look the same variable up with another index.
     c.element = c.variable->data;
     std::int32_t offset = 0;
@@ -132,6 +151,10 @@ bool prepareRecordCopy(Kestrun& k, Statement* st, RecordCopy& c) {
             return false;
         }
     }
+    // The record number and the offset may have run program code that freed or moved the block:
+    // it is read again from the MEMORY variable, which the fetch holds.
+    c.block = static_cast<std::uint8_t*>(readSlot(m.address));
+    c.recorded = m.variable->aux > 0 ? static_cast<std::uint32_t>(m.variable->aux) : 0;
     c.size = layoutSize(c.variable, c.element);
     c.start = (static_cast<std::uint64_t>(n.intValue) - 1) * c.size + static_cast<std::uint64_t>(offset);
     return true;
@@ -164,14 +187,17 @@ void Kestrun::releaseMemoryBlocks() {
 // address and the variable records the size; the INT result is the size, or -1 with the slot and
 // the recorded size 0 when there is no block afterwards: a resize to 0 bytes (which frees the
 // block), memory running out, or a negative count or element size or a size beyond 2^31 - 1
-// (which are failed allocations, never a wrapped small one).
+// (which are failed allocations, never a wrapped small one). A live block that a MEMORY variable
+// held by a statement still running below this one has is not resized: 21, nothing changes.
 Statement* Kestrun::CmdMemAlloc(Statement* st) {
     ArgValue m, count, elementSize;
+    const VariablePins::Mark outer = pins.mark();
     if (!checkArgCount(*this, st, 3, 3, 56) || !fetchMemorySlot(*this, st, m) ||
         !getArg(count, st, 1, WantAnyNumber) || !getArg(elementSize, st, 2, WantAnyNumber))
         return nullptr;
     const std::int64_t size = std::int64_t{count.intValue} * elementSize.intValue;
     void* held = readSlot(m.address);
+    if (isLive(*this, held) && heldBelow(*this, outer, held)) return failStatement(*this, 21);
     void* block = nullptr;
     if (count.intValue >= 0 && elementSize.intValue >= 0 && size <= kMaxBlockSize) {
         const std::uint32_t bytes = static_cast<std::uint32_t>(size);
@@ -184,12 +210,16 @@ Statement* Kestrun::CmdMemAlloc(Statement* st) {
 
 // MEMFREE: with exactly one argument, a MEMORY variable (14), frees its block and sets the slot
 // and the recorded size to 0; an address that is no live block (freed through a variable that
-// shared it, or a number) is only cleared. With another argument count nothing happens.
+// shared it, or a number) is only cleared. With another argument count nothing happens. A live
+// block that a MEMORY variable held by a statement still running below this one has is not
+// freed: 21, nothing changes.
 Statement* Kestrun::CmdMemFree(Statement* st) {
     if (st->argCount != 1) return st;
     ArgValue m;
+    const VariablePins::Mark outer = pins.mark();
     if (!fetchMemorySlot(*this, st, m)) return nullptr;
     void* held = readSlot(m.address);
+    if (isLive(*this, held) && heldBelow(*this, outer, held)) return failStatement(*this, 21);
     if (isLive(*this, held)) freeBlock(*this, held);
     writeSlot(m.address, nullptr);
     m.variable->aux = 0;

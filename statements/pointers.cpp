@@ -73,7 +73,11 @@ Statement* Kestrun::CmdAllocate(Statement* st) {
 Statement* Kestrun::CmdFreePointer(Statement* st) {
     if (!checkArgCount(*this, st, 1, 1, 56)) return nullptr;
     ArgValue p;
+    const VariablePins::Mark fetched = pins.mark();
     if (!getArg(p, st, 0, TypePointer)) return nullptr;
+    // Nothing runs between the fetch and the release: the pointer is not held against its own
+    // target, which may be the record it belongs to.
+    pins.release(fetched);
     Variable* pointer = p.variable;
     if (!pointer) return failStatement(*this, 14);
     if (Variable* target = pointer->target) {

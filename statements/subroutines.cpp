@@ -85,7 +85,7 @@ void Kestrun::releaseScope(Variable* first) {
 //  2. The name is resolved (12 missing, 14 not a subroutine). The caller's scope start is saved
 //     on scopeStack, the parameters are copied and bound in the caller's scope; a binding that
 //     fails frees the copies and takes the saved entry back, so the callers up the stack restore
-//     their own scopes.
+//     their own scopes. The label and the argument variables are held until the binding ends.
 //  3. The new scope (the parameters, then whatever the body creates) becomes current, and the
 //     body runs in a nested run loop from the line after the label with this depth's Statement,
 //     until a return statement has run.
@@ -107,8 +107,13 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
 
     const std::uint32_t entryLine = currentLine;
     if (!pushFrame(static_cast<std::int32_t>(entryLine), MarkCall)) return failStatement(*this, 34);
+    // The label and the argument variables are held while the arguments are computed and bound
+    // (a later argument may run code that deletes an earlier one); once bound, the parameters
+    // that share storage are protected as parameters, so the body may delete the rest.
+    PinScope binding(pins);
     Variable* label = resolveLabel(*this, st->args[0]);
     if (!label) return nullptr;
+    if (!pins.pin(label)) return failStatement(*this, 2);
 
     if (!scopeStack.addTail(scopeStart())) return failStatement(*this, 2);
     Variable* head = nullptr;
@@ -120,6 +125,8 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
             return nullptr;
         }
     }
+    const std::int32_t labelLine = label->capacity;
+    binding.releaseNow();
     Statement* body = flowCache.body(callDepth - 1);
     if (!body) {
         if (head) freeVariableChain(head, false);
@@ -132,7 +139,7 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
     lastVariable = &builtinDecimalPrec;
     for (Variable* v = first; v; v = v->next) lastVariable = v;
 
-    currentLine = static_cast<std::uint32_t>(label->capacity) + 1;
+    currentLine = static_cast<std::uint32_t>(labelLine) + 1;
     body->resultType = kNoResult;
     Statement* const ended = runNestedLines(body);
     st->resultType = body->resultType;

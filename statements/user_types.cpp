@@ -20,8 +20,14 @@ constexpr std::uint16_t kDefineTypeCode = 74;
 constexpr std::uint16_t kEndTypeCode = 75;
 constexpr std::uint16_t kDeclareCode = 21;
 // The most memory the member lists of one record array may take (the variable store's limit on
-// one storage block).
+// one storage block). Sanitized builds allow 512 MB: their 32-bit heap cannot hold 2 GB of small
+// blocks with the sanitizer's red zones and stops the process instead of answering null, while
+// the engine's heap answers null and the array stops with error 2.
+#ifdef KESTRUN_STEP_BUDGET
+constexpr std::uint64_t kMaxRecordListBytes = 0x20000000u;
+#else
 constexpr std::uint64_t kMaxRecordListBytes = 0x7FFFFFFFu;
+#endif
 
 // How a line of the block scan counts: a block head, a block end, or neither. A command line
 // counts by its code; a plain line by its first word (up to a blank, tab, "=", "(" or quote),
@@ -96,6 +102,12 @@ bool buildRecordElements(Kestrun& k, Variable* v, const TypeDef& type, int depth
     v->aux = type.packing;
     std::uint8_t* first = v->isArray ? v->base : v->data;
     if (!first) return true;
+    // A member's dimension may run program code: the record stays held while it is built.
+    PinScope held(k.pins);
+    if (!k.pins.pin(v)) {
+        k.errorCode = 2;
+        return false;
+    }
     const std::uint32_t n = std::min(elementCount(v), v->count);
     // An array that cannot be built stops with error 2 and gives up its slots at once, so that
     // its release has none to walk (the members built so far go with them).

@@ -1,6 +1,6 @@
 // Destroying one variable on the program's request (DELETE, FREEPOINTER): checks that it may go
-// (not the interpreter's own, no window still shown, no parameter of an active call sharing its
-// storage), releases its members, unlinks it wherever it hangs, and takes it from every pointer that
+// (not the interpreter's own, not held by a running statement, no window still shown, no
+// parameter of an active call sharing its storage), releases its members, unlinks it wherever it hangs, and takes it from every pointer that
 // designated it, so that no pointer is left with a freed target. The release of a subroutine's
 // scope takes its variables from the pointers the same way.
 #include <cstdlib>
@@ -93,6 +93,14 @@ bool sharesStorageOf(const Variable* chain, const Variable* dying) {
     return false;
 }
 
+// True when a running statement holds v, a record v is a member of (at any depth), or, for a
+// record, one of its members: the statement may still reach v's storage either way.
+bool heldByStatement(const VariablePins& pins, const Variable* v) {
+    bool held = false;
+    pins.forEach([&](const Variable* pinned) { held = held || holdsVariable(v, pinned) || holdsVariable(pinned, v); });
+    return held;
+}
+
 }  // namespace
 
 bool holdsVariable(const Variable* v, const Variable* candidate) {
@@ -123,7 +131,9 @@ bool Kestrun::destroyVariable(Variable* v) {
             errorCode = 21;
             return false;
         }
-    if (v->isStatic) {
+    // A statement still running (an assignment whose value is being computed, a loop head, a
+    // library call, a lookup evaluating an index) would write into it or read it afterwards.
+    if (v->isStatic || heldByStatement(pins, v)) {
         errorCode = 21;
         return false;
     }

@@ -12,7 +12,7 @@ Statement* Kestrun::CmdMoveTo(Statement* st) {
     CKestrunWnd* window = fetchProgramWindow(*this, st, 0);
     if (!window) return nullptr;
     std::int32_t x, y;
-    if (!fetchInt(*this, st, 1, x) || !fetchInt(*this, st, 2, y)) return nullptr;
+    if (!fetchInt(*this, st, 1, x) || !fetchInt(*this, st, 2, y) || !stillHeld(*this, window)) return nullptr;
     DrawScope scope(window, false);
     if (scope.dc())
         ::MoveToEx(scope.dc(), x, y, nullptr);

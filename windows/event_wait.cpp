@@ -107,7 +107,7 @@ Statement* Kestrun::CmdSetTimer(Statement* st) {
     if (!object) return nullptr;
     std::int32_t interval;
     UINT_PTR id;
-    if (!fetchInt(*this, st, 1, interval) || !fetchTimerId(*this, st, 2, id)) return nullptr;
+    if (!fetchInt(*this, st, 1, interval) || !fetchTimerId(*this, st, 2, id) || !stillHeld(*this, object)) return nullptr;
     if (object->hwnd()) ::SetTimer(object->hwnd(), id, static_cast<UINT>(interval), nullptr);
     return st;
 }
@@ -117,7 +117,7 @@ Statement* Kestrun::CmdKillTimer(Statement* st) {
     if (st->argCount != 1 && st->argCount != 2) return failStatement(*this, 56);
     win32::WindowObject* object = fetchWindowObject(*this, st, 0, WantWindowOrDialog);
     UINT_PTR id;
-    if (!object || !fetchTimerId(*this, st, 1, id)) return nullptr;
+    if (!object || !fetchTimerId(*this, st, 1, id) || !stillHeld(*this, object)) return nullptr;
     if (object->hwnd()) ::KillTimer(object->hwnd(), id);
     return st;
 }

@@ -26,9 +26,10 @@ CKestrunWnd* fetchProgramWindow(Kestrun& k, Statement* st, int i) {
 }
 
 HWND targetWindow(Kestrun& k, Statement* st, win32::WindowObject* object, int idArg) {
+    if (!stillHeld(k, object)) return nullptr;
     if (idArg >= st->argCount) return object->hwnd();
     std::int32_t id = 0;
-    if (!fetchInt(k, st, idArg, id)) return nullptr;
+    if (!fetchInt(k, st, idArg, id) || !stillHeld(k, object)) return nullptr;
     HWND control = object->hwnd() ? ::GetDlgItem(object->hwnd(), id + kControlIdOffset) : nullptr;
     if (!control) k.errorCode = 30;
     return control;

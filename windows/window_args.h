@@ -16,12 +16,23 @@ namespace kestrun {
 // (a stray number is never taken for an object).
 win32::WindowObject* fetchWindowObject(Kestrun& k, Statement* st, int i, int wanted);
 
+// object, a window or dialog fetched from an earlier argument, when it is still one the program
+// holds: fetching later arguments may run program code that closed it (and deleted the object).
+// Until it passes, the object is only compared, never read. Null with errorCode 25 otherwise.
+template <typename Object>
+Object* stillHeld(Kestrun& k, Object* object) {
+    if (object && k.isLiveObject(static_cast<win32::WindowObject*>(object))) return object;
+    k.errorCode = 25;
+    return nullptr;
+}
+
 // Argument i as a program window (wanted TypeWindow); null with errorCode set as above.
 CKestrunWnd* fetchProgramWindow(Kestrun& k, Statement* st, int i);
 
 // The platform window the statement acts on: object's own, or with a control id in argument
 // idArg (when the statement has it) the child with that program id. Null with errorCode set
-// (the fetch's error, or 30 when there is no such child).
+// (the fetch's error, 25 when arguments fetched meanwhile closed object, or 30 when there is no
+// such child).
 HWND targetWindow(Kestrun& k, Statement* st, win32::WindowObject* object, int idArg);
 
 // Argument i as an INT variable receiving value. An argument that cannot be fetched is skipped

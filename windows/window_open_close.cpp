@@ -33,10 +33,12 @@ void setSlot(std::uint8_t* slot, const void* object) {
     std::memcpy(slot, &word, sizeof word);
 }
 
-// The parent of a new window (argument 6): a window or dialog of the program, or none. Syntax
-// errors and unknown names stop the statement (false); any other value that is no window or
-// dialog the program holds (0, an empty text) means no parent.
-bool fetchParent(Kestrun& k, Statement* st, CKestrunWnd*& parentWindow, HWND& parentHandle) {
+// The parent of a new window (argument 6): a window or dialog of the program (parentObject), or
+// none. Syntax errors and unknown names stop the statement (false); any other value that is no
+// window or dialog the program holds (0, an empty text) means no parent.
+bool fetchParent(Kestrun& k, Statement* st, win32::WindowObject*& parentObject, CKestrunWnd*& parentWindow,
+                 HWND& parentHandle) {
+    parentObject = nullptr;
     parentWindow = nullptr;
     parentHandle = nullptr;
     ArgValue value;
@@ -48,6 +50,7 @@ bool fetchParent(Kestrun& k, Statement* st, CKestrunWnd*& parentWindow, HWND& pa
     void* object = reinterpret_cast<void*>(value.object);
     if (!object || !k.isLiveObject(object)) return true;
     auto* parent = static_cast<win32::WindowObject*>(object);
+    parentObject = parent;
     if (value.valueType == TypeWindow) {
         parentWindow = dynamic_cast<CKestrunWnd*>(parent);
         if (parentWindow) parentHandle = parentWindow->clientArea();
@@ -60,7 +63,8 @@ bool fetchParent(Kestrun& k, Statement* st, CKestrunWnd*& parentWindow, HWND& pa
 }  // namespace
 
 // OPENWINDOW variable, x, y, width, height, flags, parent, title, handler.
-// 1. Nine arguments (else 56). The WINDOW variable (14 for another type) must be empty (26).
+// 1. Nine arguments (else 56). The WINDOW variable (14 for another type) must be empty (26), also
+//    once the other arguments are fetched; it is held (not deletable) meanwhile.
 // 2. Position, size and flags; the parent (a window makes the new one its child, an MDI frame
 //    makes it a document window; a dialog makes it a child of the dialog); the title (at most 254
 //    characters); the handler, which must be a label (14).
@@ -74,6 +78,8 @@ Statement* Kestrun::CmdOpenWindow(Statement* st) {
     if (st->argCount != 9) return failStatement(*this, 56);
     Variable* variable = variableNamed(*this, st, 0);
     if (!variable) return nullptr;
+    // The other arguments may run program code: the variable stays held until the object is in it.
+    if (!pins.pin(variable)) return failStatement(*this, 2);
     if (variable->type != TypeWindow || !variable->data) return failStatement(*this, 14);
     if (slotValue(variable) != 0) return failStatement(*this, 26);
     std::uint8_t* const slot = variable->data;
@@ -84,9 +90,10 @@ Statement* Kestrun::CmdOpenWindow(Statement* st) {
         return nullptr;
     const std::uint32_t flags = static_cast<std::uint32_t>(flagValue);
 
+    win32::WindowObject* parentObject = nullptr;
     CKestrunWnd* parentWindow = nullptr;
     HWND parentHandle = nullptr;
-    if (!fetchParent(*this, st, parentWindow, parentHandle)) return nullptr;
+    if (!fetchParent(*this, st, parentObject, parentWindow, parentHandle)) return nullptr;
 
     ArgValue titleValue;
     if (!getArg(titleValue, st, 7, TypeString)) return nullptr;
@@ -99,6 +106,15 @@ Statement* Kestrun::CmdOpenWindow(Statement* st) {
     Variable* label = variableNamed(*this, st, 8);
     if (!label) return nullptr;
     if (label->type != TypeLabel) return failStatement(*this, 14);
+    // The title and the handler's lookup may have run program code: a parent it closed is no
+    // parent any more, and a window it opened into the variable keeps the variable.
+    if (parentObject && !isLiveObject(parentObject)) {
+        parentWindow = nullptr;
+        parentHandle = nullptr;
+    }
+    std::uint32_t held = 0;
+    std::memcpy(&held, slot, sizeof held);
+    if (held != 0) return failStatement(*this, 26);
 
     auto* window = new (std::nothrow) CKestrunWnd(this, label->name, (flags & kOpenNoSurface) == 0);
     if (!window) return failStatement(*this, 2);

@@ -15,7 +15,7 @@ Statement* Kestrun::CmdSetWindowTitle(Statement* st) {
     win32::WindowObject* object = fetchWindowObject(*this, st, 0, WantWindowOrDialog);
     if (!object) return nullptr;
     ArgValue text;
-    if (!getArg(text, st, 1, TypeString)) return nullptr;
+    if (!getArg(text, st, 1, TypeString) || !stillHeld(*this, object)) return nullptr;
     const TextView view = textOf(*this, text);
     // The text may be a variable's storage without terminator in reach: hand over a copy.
     char* copy = static_cast<char*>(std::malloc(view.length + 1));

@@ -49,6 +49,7 @@ Statement* Kestrun::CmdSetCursor(Statement* st) {
         }
         default: return failStatement(*this, 7);
     }
+    if (!stillHeld(*this, object)) return nullptr;
     if (auto* window = dynamic_cast<CKestrunWnd*>(object)) window->cursor = cursor;
     ::SetCursor(cursor);
     return st;
@@ -60,7 +61,7 @@ Statement* Kestrun::CmdSetDialogKeys(Statement* st) {
     CKestrunWnd* window = fetchProgramWindow(*this, st, 0);
     if (!window) return nullptr;
     std::int32_t on;
-    if (!fetchInt(*this, st, 1, on)) return nullptr;
+    if (!fetchInt(*this, st, 1, on) || !stillHeld(*this, window)) return nullptr;
     window->dialogKeys = on != 0;
     return st;
 }
@@ -72,7 +73,7 @@ Statement* Kestrun::CmdSetUserValue(Statement* st) {
     win32::WindowObject* object = fetchWindowObject(*this, st, 0, WantWindowOrDialog);
     if (!object) return nullptr;
     ArgValue value;
-    if (!getArg(value, st, 1, WantAny)) return nullptr;
+    if (!getArg(value, st, 1, WantAny) || !stillHeld(*this, object)) return nullptr;
     Variable* v = value.variable;
     if (!v) return failStatement(*this, 57);
     std::uint32_t stored;
@@ -95,7 +96,7 @@ Statement* Kestrun::CmdGetUserValue(Statement* st) {
     win32::WindowObject* object = fetchWindowObject(*this, st, 0, WantWindowOrDialog);
     if (!object) return nullptr;
     ArgValue value;
-    if (!getArg(value, st, 1, WantAny)) return nullptr;
+    if (!getArg(value, st, 1, WantAny) || !stillHeld(*this, object)) return nullptr;
     Variable* v = value.variable;
     if (!v || !value.address) return failStatement(*this, 57);
     const std::uint32_t stored =
