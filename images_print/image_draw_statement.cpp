@@ -101,7 +101,7 @@ Statement* Kestrun::CmdDrawImage(Statement* st) {
     CKestrunWnd* window = fetchProgramWindow(*this, st, 0);
     if (!window) return nullptr;
     ImagePlacement placement;
-    if (!fetchPlacement(*this, st, placement)) return nullptr;
+    if (!fetchPlacement(*this, st, placement) || !stillHeld(*this, window)) return nullptr;
     ImageStore* store = imageStoreOf(*this);
     if (!store) return failStatement(*this, 2);
     DrawScope scope(window, true);

@@ -25,7 +25,7 @@ Statement* Kestrun::CmdReleaseDrawContext(Statement* st) {
     CKestrunWnd* window = fetchProgramWindow(*this, st, 0);
     if (!window) return nullptr;
     ArgValue handle;
-    if (!getArg(handle, st, 1, TypeInt)) return nullptr;
+    if (!getArg(handle, st, 1, TypeInt) || !stillHeld(*this, window)) return nullptr;
     HDC dc = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(handle.intValue)));
     if (!dc || dc != window->drawDC || window->drawNesting == 0) return st;
     win32::WindowObject::UseGuard inUse(window);

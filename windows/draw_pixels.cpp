@@ -15,6 +15,7 @@ Statement* Kestrun::CmdSetPixel(Statement* st) {
     COLORREF colour = 0;
     if (!fetchInt(*this, st, 1, x) || !fetchInt(*this, st, 2, y)) return nullptr;
     if (st->argCount == 4 && !fetchColour(*this, st, 3, colour)) return nullptr;
+    if (!stillHeld(*this, window)) return nullptr;
     DrawScope scope(window, true);
     if (HDC dc = scope.dc()) ::SetPixelV(dc, x, y, st->argCount == 4 ? colour : ::GetTextColor(dc));
     return st;
@@ -27,7 +28,7 @@ Statement* Kestrun::CmdGetPixel(Statement* st) {
     CKestrunWnd* window = fetchProgramWindow(*this, st, 0);
     if (!window) return nullptr;
     std::int32_t x, y;
-    if (!fetchInt(*this, st, 1, x) || !fetchInt(*this, st, 2, y)) return nullptr;
+    if (!fetchInt(*this, st, 1, x) || !fetchInt(*this, st, 2, y) || !stillHeld(*this, window)) return nullptr;
     COLORREF colour = CLR_INVALID;
     {
         DrawScope scope(window, true);
@@ -43,7 +44,9 @@ Statement* Kestrun::CmdFloodFill(Statement* st) {
     if (!window) return nullptr;
     std::int32_t x, y;
     COLORREF colour;
-    if (!fetchInt(*this, st, 1, x) || !fetchInt(*this, st, 2, y) || !fetchColour(*this, st, 3, colour)) return nullptr;
+    if (!fetchInt(*this, st, 1, x) || !fetchInt(*this, st, 2, y) || !fetchColour(*this, st, 3, colour) ||
+        !stillHeld(*this, window))
+        return nullptr;
     DrawScope scope(window, true);
     HDC dc = scope.dc();
     if (!dc) return st;
@@ -61,7 +64,7 @@ Statement* Kestrun::CmdClearWindow(Statement* st) {
     CKestrunWnd* window = fetchProgramWindow(*this, st, 0);
     if (!window) return nullptr;
     COLORREF colour;
-    if (!fetchColour(*this, st, 1, colour)) return nullptr;
+    if (!fetchColour(*this, st, 1, colour) || !stillHeld(*this, window)) return nullptr;
     window->backgroundColor = colour;
     if (!window->autoDraw) {
         if (window->hwnd()) ::InvalidateRect(window->hwnd(), nullptr, TRUE);

@@ -57,7 +57,7 @@ Statement* boxShape(Kestrun& k, Statement* st, Shape shape) {
     CKestrunWnd* window = fetchProgramWindow(k, st, 0);
     if (!window) return nullptr;
     std::int32_t n[6] = {};
-    if (!fetchNumbers(k, st, 1, n, 6)) return nullptr;
+    if (!fetchNumbers(k, st, 1, n, 6) || !stillHeld(k, window)) return nullptr;
     const int colours = st->argCount - 5;
     {
         DrawScope scope(window, true);
@@ -81,7 +81,7 @@ Statement* Kestrun::CmdLine(Statement* st) {
     CKestrunWnd* window = fetchProgramWindow(*this, st, 0);
     if (!window) return nullptr;
     std::int32_t n[5] = {};
-    if (!fetchNumbers(*this, st, 1, n, 5)) return nullptr;
+    if (!fetchNumbers(*this, st, 1, n, 5) || !stillHeld(*this, window)) return nullptr;
     const int count = st->argCount - 1;
     DrawScope scope(window, true);
     HDC dc = scope.dc();
@@ -112,7 +112,7 @@ Statement* Kestrun::CmdCircle(Statement* st) {
     CKestrunWnd* window = fetchProgramWindow(*this, st, 0);
     if (!window) return nullptr;
     std::int32_t n[5] = {};
-    if (!fetchNumbers(*this, st, 1, n, 5)) return nullptr;
+    if (!fetchNumbers(*this, st, 1, n, 5) || !stillHeld(*this, window)) return nullptr;
     DrawScope scope(window, true);
     if (!scope.dc() || st->argCount == 3) return st;
     const int colours = st->argCount - 4;

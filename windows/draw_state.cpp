@@ -25,7 +25,7 @@ Statement* setDrawingState(Kestrun& k, Statement* st) {
     CKestrunWnd* window = fetchProgramWindow(k, st, 0);
     if (!window) return nullptr;
     std::int32_t value;
-    if (!fetchInt(k, st, 1, value)) return nullptr;
+    if (!fetchInt(k, st, 1, value) || !stillHeld(k, window)) return nullptr;
     HGDIOBJ temporary = nullptr;
     {
         DrawScope scope(window, false);
@@ -66,7 +66,7 @@ Statement* Kestrun::CmdSetPenStyle(Statement* st) {
     win32::WindowObject* object = fetchWindowObject(*this, st, 0, WantWindowOrDialog);
     if (!object) return nullptr;
     std::int32_t style, width;
-    if (!fetchInt(*this, st, 1, style) || !fetchInt(*this, st, 2, width)) return nullptr;
+    if (!fetchInt(*this, st, 1, style) || !fetchInt(*this, st, 2, width) || !stillHeld(*this, object)) return nullptr;
     if (auto* window = dynamic_cast<CKestrunWnd*>(object)) {
         window->penStyle = style;
         window->penWidth = width;
@@ -90,7 +90,7 @@ Statement* Kestrun::CmdSetFont(Statement* st) {
     const TextView faceText = textOf(*this, face);
     std::memcpy(logFont.lfFaceName, faceText.text, faceText.length < kFaceNameLength ? faceText.length : kFaceNameLength);
     std::int32_t points, weight, flags = 0;
-    if (!fetchInt(*this, st, 2, points)) return nullptr;
+    if (!fetchInt(*this, st, 2, points) || !stillHeld(*this, object)) return nullptr;
     {
         win32::WindowDC screen(object->hwnd());
         logFont.lfHeight = -::MulDiv(points, ::GetDeviceCaps(screen.get(), LOGPIXELSY), 72);
@@ -105,6 +105,7 @@ Statement* Kestrun::CmdSetFont(Statement* st) {
         logFont.lfStrikeOut = (flags & 0x20) ? 1 : 0;
         logFont.lfCharSet = static_cast<BYTE>((flags >> 16) & 0xFF);
     }
+    if (!stillHeld(*this, object)) return nullptr;
     if (st->argCount == 6) {
         HWND control = targetWindow(*this, st, object, 5);
         if (!control) return nullptr;
