@@ -54,16 +54,24 @@ TEST_F(EventWait, WithAnArgumentTheWaitReturnsAtOnceWithoutItSleepsUntilAMessage
     for (int i = 0; i < 20; ++i) ASSERT_EQ(statement("WAITEVENT 1"), 0);
     EXPECT_LT(millisecondsSince(start), 500);
 
+    // Without an argument each pass sleeps until a message arrives: waiting for one posted 200 ms
+    // later takes a few passes, not the thousands a busy loop would make.
     HWND w = hwnd("w");
     std::thread poster([w] {
         ::Sleep(200);
         ::PostMessageA(w, WM_USER + 5, 0, 0);
     });
     start = Clock::now();
-    ASSERT_EQ(statement("WAITEVENT"), 0);
-    const long waited = millisecondsSince(start);
+    int passes = 0;
+    MSG posted;
+    while (millisecondsSince(start) < 5000) {
+        ASSERT_EQ(statement("WAITEVENT"), 0);
+        ++passes;
+        if (millisecondsSince(start) >= 200 && !::PeekMessageA(&posted, w, WM_USER + 5, WM_USER + 5, PM_NOREMOVE)) break;
+    }
     poster.join();
-    EXPECT_GE(waited, 150);
+    EXPECT_GE(millisecondsSince(start), 150);
+    EXPECT_LT(passes, 50);
 }
 
 TEST_F(EventWait, CloseBoxEndsAProgramThatClosesItsWindowOnTheRequest) {

@@ -309,11 +309,14 @@ TEST_F(Menus, MenuResourcesLoadByNumberAndNameAndFailWithoutChange) {
     ASSERT_EQ(statement("loaded = MENULOAD(w, \"namedbar\")"), 0);
     EXPECT_EQ(intOf("loaded"), 1);
     EXPECT_EQ(textsOf(bar()), "&Named");
-    // A window variable without a window: loaded, and nothing keeps the menu.
+    // A window variable without a window: loaded, and nothing keeps the menu. (Fifty loads: the
+    // system's own windows come and go by a few handles meanwhile; a kept menu would be fifty.)
     const long before = menusHeld();
-    ASSERT_EQ(statement("loaded = MENULOAD(empty, 300)"), 0);
-    EXPECT_EQ(intOf("loaded"), 1);
-    EXPECT_LE(menusHeld() - before, 0);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(statement("loaded = MENULOAD(empty, 300)"), 0);
+        EXPECT_EQ(intOf("loaded"), 1);
+    }
+    EXPECT_LT(menusHeld() - before, 10);
 }
 
 TEST_F(Menus, APopUpMenuShowsAtTheClientPointAndAPickReachesTheHandler) {

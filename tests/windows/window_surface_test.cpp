@@ -109,7 +109,9 @@ TEST_F(WindowSurface, AThousandWindowsOpenedPrintedIntoAndClosedLeaveNoHandles) 
         ASSERT_EQ(statement("PRINT child, \"some text\""), 0);
         ASSERT_EQ(statement("CLOSEWINDOW child"), 0);
     };
-    cycle();  // the first window makes what the system keeps for every later one
+    // The first windows make what the system keeps for every later one (cached contexts, the
+    // input method's window).
+    for (int i = 0; i < 20; ++i) cycle();
     pumpMessages();
     const HandleCounts before = handleCounts();
     for (int i = 0; i < 1000; ++i) cycle();
