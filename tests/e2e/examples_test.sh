@@ -4,14 +4,15 @@
 #   examples_test.sh ENGINE.exe UIHELPER.exe KBUILD
 #
 # Each examples/NAME.kb has tests/e2e/examples/NAME.steps (an example without one fails the test),
-# with lines of these kinds (blank lines and # lines are skipped):
+# and may have more runs in NAME.WAY.steps (another way through the same program), with lines of
+# these kinds (blank lines and # lines are skipped):
 #   step: STEP                 a step of the UI helper (wait-window, click, screenshot, close, ...)
 #   stdin: TEXT                a line of the program's standard input (C escapes: \n)
 #   expect-exit: N             the program's exit code (default 0)
 #   expect-report: TEXT        the helper's report holds TEXT (a window title, printed text)
 #   expect-pixel: PNG X,Y #RRGGBB   a pixel of a screenshot the steps took
 #   expect-dark: PNG L,T,R,B N      at least N dark pixels in that rectangle of a screenshot
-# The pictures and reports stay in build/examples-test/NAME for a look.
+# The pictures and reports stay in build/examples-test/NAME (and NAME.WAY) for a look.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -37,18 +38,14 @@ dark_pixels() {
 }
 
 "$repo/platform/winrun" --start
-for source in "$repo"/examples/*.kb; do
-    name="$(basename "$source" .kb)"
-    steps_file="$here/examples/$name.steps"
-    work="$repo/build/examples-test/$name"
+# One run of example NAME (packed from SOURCE) with the steps and expectations of STEPS_FILE,
+# working in WORK.
+run_steps() {
+    local name="$1" source="$2" steps_file="$3" work="$4" line png at colour got area least
     rm -rf "$work" && mkdir -p "$work"
-    if [ ! -f "$steps_file" ]; then
-        fail "no $steps_file: every example needs its test"
-        continue
-    fi
     "$kbuild" pack "$source" -o "$work/$name.exe" --engine "$engine"
     cp "$uihelper" "$work/uihelper.exe"
-    args=() expect_exit=0
+    local args=() expect_exit=0
     : > "$work/stdin.txt"
     while IFS= read -r line || [ -n "$line" ]; do
         case "$line" in
@@ -75,7 +72,22 @@ for source in "$repo"/examples/*.kb; do
                 [ "$got" -ge "$least" ] || fail "$png has $got dark pixels in $area, fewer than $least" ;;
         esac
     done < "$steps_file"
-    say "$name: done ($(grep -c '^step:' "$work/report.txt") steps)"
+    say "$(basename "$work"): done ($(grep -c '^step:' "$work/report.txt") steps)"
+}
+
+for source in "$repo"/examples/*.kb; do
+    name="$(basename "$source" .kb)"
+    steps_file="$here/examples/$name.steps"
+    if [ ! -f "$steps_file" ]; then
+        fail "no $steps_file: every example needs its test"
+        continue
+    fi
+    run_steps "$name" "$source" "$steps_file" "$repo/build/examples-test/$name"
+    for more in "$here/examples/$name".*.steps; do
+        [ -f "$more" ] || continue
+        way="$(basename "$more" .steps)"
+        run_steps "$name" "$source" "$more" "$repo/build/examples-test/$way"
+    done
 done
 [ "$failures" -eq 0 ] || { say "$failures failure(s)"; exit 1; }
 say "ok"
