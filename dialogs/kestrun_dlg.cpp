@@ -113,11 +113,12 @@ std::intptr_t CKestrunDlg::showModal(HWND owner) {
 bool CKestrunDlg::showModeless(HWND parent) {
     const std::uint8_t* block = templateBuilder.build();
     if (!block) return false;
+    // Modeless from its first message on: OK, Cancel and closing in its handler act as such.
+    isModeless = true;
     if (!createDialogAttached(reinterpret_cast<const DLGTEMPLATE*>(block), parent)) {
         templateBuilder.release();
         return false;
     }
-    isModeless = true;
     UseGuard inUse(this);
     ::ShowWindow(hwnd(), SW_SHOW);
     return hwnd() != nullptr;
