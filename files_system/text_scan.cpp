@@ -72,6 +72,20 @@ bool readNumberText(std::FILE* stream, bool real, NumberText& number) {
     return number.hasDigits;
 }
 
+// After a number: the blank that the number's printed form ends with, and the line end right after
+// it, belong to the number, so the next read starts with what follows them (the next line, or the
+// next value on the same line). Anything else stays in the stream.
+void dropNumberEnd(std::FILE* stream) {
+    int c = std::getc(stream);
+    if (c == ' ' || c == '\t') c = std::getc(stream);
+    if (c == '\r') {
+        const int next = std::getc(stream);
+        if (next == '\n') return;
+        c = next;
+    }
+    if (c != '\n' && c != EOF) std::ungetc(c, stream);
+}
+
 std::int64_t clamp(std::int64_t v, std::int64_t least, std::int64_t most) { return v < least ? least : v > most ? most : v; }
 
 template <typename T>
@@ -121,6 +135,7 @@ ScanOutcome scanTextValue(std::FILE* stream, std::uint8_t type, std::uint8_t* at
         case TypeFloat: store(at, roundToFloat(std::strtod(number.text, nullptr))); break;
         default: store(at, std::strtod(number.text, nullptr)); break;
     }
+    dropNumberEnd(stream);
     return ScanOutcome::Stored;
 }
 

@@ -24,7 +24,9 @@ enum class ScanOutcome {
 // INT, WORD (stored in 16 bits), UINT, INT64 and UINT64 a decimal integer after white space,
 // with an optional sign (a value beyond the type's range saturates; UINT keeps the signed and
 // unsigned 32-bit ranges); FLOAT and DOUBLE a real number after white space. The reading stops at
-// the first character that cannot continue the number, which stays in the stream. STRING and the
+// the first character that cannot continue the number; one blank there and a line end right after
+// it are read too (the print statement wrote them with the number), anything else stays in the
+// stream. STRING and the
 // types without numeric meaning are Unsupported (a line into a STRING is read by readTextLine).
 ScanOutcome scanTextValue(std::FILE* stream, std::uint8_t type, std::uint8_t* at);
 

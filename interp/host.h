@@ -18,6 +18,10 @@ public:
     // Shows the run-time error box (no owner, stop icon, OK button) and returns when it is closed.
     virtual void showErrorBox(const char* text, const char* caption) = 0;
 
+    // Writes length bytes to the process's standard error when it goes to a file or a pipe (an
+    // unattended run: a build script, a CI job); does nothing when it does not (a console, or none).
+    virtual void writeRedirectedError(const char* text, std::size_t length) = 0;
+
     // Detaches the process from its console, if it has one.
     virtual void releaseConsole() = 0;
 

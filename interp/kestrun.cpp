@@ -182,8 +182,12 @@ void Kestrun::reportError() {
     if (errorCode == 0) return;
     objectList.forEach([this](void* object) { host.destroyObjectWindow(object); });
     host.releaseConsole();
+    const unsigned line = currentLineNumber() + 1u;
     char text[256];
-    formatErrorText(text, sizeof text, currentLineNumber() + 1u, errorCode);
+    // An unattended run keeps a trace of the error before the box waits for a person.
+    const int length = std::snprintf(text, sizeof text, "line %u: error %u\n", line, static_cast<unsigned>(errorCode));
+    if (length > 0) host.writeRedirectedError(text, static_cast<std::size_t>(length));
+    formatErrorText(text, sizeof text, line, errorCode);
     host.showErrorBox(text, kErrorCaption);
 }
 

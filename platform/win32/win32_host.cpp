@@ -13,6 +13,15 @@ void Win32Host::showErrorBox(const char* text, const char* caption) {
     ::MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONSTOP);
 }
 
+void Win32Host::writeRedirectedError(const char* text, std::size_t length) {
+    HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (!error || error == INVALID_HANDLE_VALUE) return;
+    const DWORD kind = ::GetFileType(error);
+    if (kind != FILE_TYPE_DISK && kind != FILE_TYPE_PIPE) return;
+    DWORD written = 0;
+    ::WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
+}
+
 void Win32Host::releaseConsole() { ::FreeConsole(); }
 
 namespace {

@@ -12,6 +12,7 @@ public:
     explicit Win32Host(HINSTANCE instance) : instance_(instance) {}
 
     void showErrorBox(const char* text, const char* caption) override;
+    void writeRedirectedError(const char* text, std::size_t length) override;
     void releaseConsole() override;
     bool registerWindowClasses(TextBuffer& whiteClass, TextBuffer& workspaceClass) override;
     void prepareRunServices() override;

@@ -9,36 +9,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core_harness.h"
-
-namespace {
-
-long long declaredStatements(const std::string& source) {
-    const std::string marker = "' statements: ";
-    const std::size_t at = source.find(marker);
-    return at == std::string::npos ? 0 : std::atoll(source.c_str() + at + marker.size());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: interp_bench PROGRAM.kb [RUNS]\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
+    std::string source;
+    if (!bench::readSource(argv[1], source)) {
         std::fprintf(stderr, "interp_bench: cannot read %s\n", argv[1]);
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string source = text.str();
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     const std::string image = kestrun::test::imageOf(source);
@@ -54,12 +40,6 @@ int main(int argc, char** argv) {
         }
         seconds.push_back(took.count());
     }
-    std::sort(seconds.begin(), seconds.end());
-    const double best = seconds.front();
-    const double median = seconds[seconds.size() / 2];
-    const long long statements = declaredStatements(source);
-    std::printf("%s: %d runs, best %.1f ms, median %.1f ms", argv[1], runs, best * 1e3, median * 1e3);
-    if (statements > 0) std::printf(", %.2f million statements/s (best)", statements / best / 1e6);
-    std::printf("\n");
+    bench::printSummary(argv[1], seconds, bench::declaredStatements(source), 1e6, "million statements");
     return 0;
 }

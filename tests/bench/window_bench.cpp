@@ -12,11 +12,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "image_builder.h"
 #include "kestrun.h"
 #include "win32_host.h"
@@ -29,12 +28,6 @@ public:
     void showErrorBox(const char* text, const char*) override { std::fprintf(stderr, "window_bench: %s\n", text); }
 };
 
-long long declaredStatements(const std::string& source) {
-    const std::string marker = "' statements: ";
-    const std::size_t at = source.find(marker);
-    return at == std::string::npos ? 0 : std::atoll(source.c_str() + at + marker.size());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,12 +35,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: window_bench PROGRAM.kb [RUNS]\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string source = text.str();
-    std::string image, error;
-    if (!in || !kestrun::buildImage(source, argv[1], image, error)) {
+    std::string source, image, error;
+    if (!bench::readSource(argv[1], source) || !kestrun::buildImage(source, argv[1], image, error)) {
         std::fprintf(stderr, "window_bench: cannot build %s: %s\n", argv[1], error.c_str());
         return 2;
     }
@@ -67,12 +56,6 @@ int main(int argc, char** argv) {
         if (!clean) return 1;
         seconds.push_back(took.count());
     }
-    std::sort(seconds.begin(), seconds.end());
-    const double best = seconds.front();
-    const double median = seconds[seconds.size() / 2];
-    const long long statements = declaredStatements(source);
-    std::printf("%s: %d runs, best %.1f ms, median %.1f ms", argv[1], runs, best * 1e3, median * 1e3);
-    if (statements > 0) std::printf(", %.0f thousand drawing statements/s (best)", statements / best / 1e3);
-    std::printf("\n");
+    bench::printSummary(argv[1], seconds, bench::declaredStatements(source), 1e3, "thousand drawing statements");
     return 0;
 }

@@ -8,6 +8,7 @@
 //                              {today:PICTURE} stands for the local date of the run written
 //                              with the strftime PICTURE (the date when the run started or
 //                              when it ended, should the day change meanwhile)
+//   ' expect-stderr: TEXT      whole standard error (lines are joined; default: not checked)
 //   ' expect-box: CAPTION|TEXT one message box, pressed with its default button (default: none)
 //   ' expect-windows: N        visible windows other than message boxes (default 0)
 //   ' expect-file: NAME|TEXT   a file the program leaves in its working directory, with exactly
@@ -159,6 +160,8 @@ struct Expectations {
     long long exitCode = 0;
     bool checkStdout = false;
     std::string stdoutText;
+    bool checkStderr = false;
+    std::string stderrText;
     std::vector<std::pair<std::string, std::string>> boxes;  // caption, text
     std::size_t windows = 0;
     std::map<std::string, std::string> files;  // name in the working directory, contents
@@ -182,6 +185,9 @@ Expectations readExpectations(const fs::path& program) {
         else if (field("expect-stdout", v)) {
             e.checkStdout = true;
             e.stdoutText += unescape(v);
+        } else if (field("expect-stderr", v)) {
+            e.checkStderr = true;
+            e.stderrText += unescape(v);
         } else if (field("expect-box", v)) {
             const auto bar = v.find('|');
             e.boxes.emplace_back(unescape(v.substr(0, bar)), unescape(v.substr(bar + 1)));
@@ -234,6 +240,7 @@ std::string describeMismatch(const Expectations& e, const Report& r, const fs::p
     if (r.timedOut) out << "timed out; ";
     if (r.exitCode != e.exitCode) out << "exit " << r.exitCode << " instead of " << e.exitCode << "; ";
     if (e.checkStdout && r.stdoutText != e.stdoutText) out << "stdout differs; ";
+    if (e.checkStderr && r.stderrText != e.stderrText) out << "stderr differs; ";
     if (r.boxes.size() != e.boxes.size()) {
         out << r.boxes.size() << " boxes instead of " << e.boxes.size() << "; ";
     } else {

@@ -21,6 +21,7 @@ constexpr std::uint64_t kInputStepBudget = 1000;
 class SilentHost : public Host {
 public:
     void showErrorBox(const char*, const char*) override {}
+    void writeRedirectedError(const char*, std::size_t) override {}
     void releaseConsole() override {}
     bool registerWindowClasses(TextBuffer& white, TextBuffer& workspace) override;
     void prepareRunServices() override {}

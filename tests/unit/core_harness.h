@@ -17,6 +17,7 @@ public:
     void showErrorBox(const char* text, const char* caption) override {
         boxes.push_back({text, caption});
     }
+    void writeRedirectedError(const char* text, std::size_t length) override { errorOutput.append(text, length); }
     void releaseConsole() override { ++consoleReleases; }
     bool registerWindowClasses(TextBuffer& white, TextBuffer& workspace) override {
         white.assign("KestrunWhite");
@@ -131,6 +132,7 @@ public:
         void* window;
         std::string text;
     };
+    std::string errorOutput;  // what the run wrote to a redirected standard error
     int consoleOpens = 0;
     int consoleCloses = 0;
     std::string consoleOutput;

@@ -149,6 +149,40 @@ TEST(FileText, EveryTypeRoundTripsThroughItsPrintedForm) {
     }
 }
 
+// What a file read finds after a number: the number's printed form ends its line, so the next read
+// starts on the next line, for every numeric type.
+TEST(FileText, AfterANumberTheNextReadStartsOnTheNextLine) {
+    ScratchDirectory dir;
+    const struct {
+        const char* type;
+        const char* value;
+        const char* readBack;
+    } types[] = {{"INT", "5", "5"},           {"WORD", "65535", "65535"}, {"UINT", "4000000000", "4000000000"},
+                 {"INT64", "-9000000000", "-9000000000"}, {"UINT64", "9000000000", "9000000000"},
+                 {"FLOAT", "2.5", "2.5"},    {"DOUBLE", "-1234.25", "-1234.25"}, {"DOUBLE", "3", "3"}};
+    for (const auto& t : types) {
+        const std::string declare = std::string("DIM v : ") + t.type + "\nDIM w : " + t.type + "\nDIM u : " + t.type +
+                                    "\nDIM s$[40] : ISTRING\nDIM f : FILE\nv = " + t.value + "\n";
+        // A number, then a string on the next line.
+        ReadResult r = runAndRead(declare + "FILEOPEN f, \"t.txt\", \"W\"\nFILEWRITE f, v\nFILEWRITE f, \"abc\"\n"
+                                  "FILECLOSE f\nFILEOPEN f, \"t.txt\", \"R\"\nFILEREAD f, w\nFILEREAD f, s$\nFILECLOSE f\n",
+                                  {"w", "s$"});
+        ASSERT_EQ(r.errorCode, 0) << t.type;
+        EXPECT_EQ(r.values[0], t.readBack) << t.type;
+        EXPECT_EQ(r.values[1], "abc") << t.type << ": the string on the next line";
+        // A number, then a number on the next line, then the end of the file.
+        r = runAndRead(declare + "FILEOPEN f, \"t.txt\", \"W\"\nFILEWRITE f, v\nFILEWRITE f, v\nFILECLOSE f\n"
+                       "FILEOPEN f, \"t.txt\", \"R\"\nFILEREAD f, w\nFILEREAD f, u\ne = EOF(f)\nFILEREAD f, s$\n"
+                       "n = SYSTEM_INT0\nFILECLOSE f\n",
+                       {"w", "u", "e", "n"});
+        ASSERT_EQ(r.errorCode, 0) << t.type;
+        EXPECT_EQ(r.values[0], t.readBack) << t.type;
+        EXPECT_EQ(r.values[1], t.readBack) << t.type << ": the number on the next line";
+        EXPECT_EQ(r.values[2], "0") << t.type << ": the end is met only by a read";
+        EXPECT_EQ(r.values[3], "999") << t.type << ": the number at the end left nothing to read";
+    }
+}
+
 TEST_F(Files, SeveralValuesOnOneLineReadBackInOrder) {
     lines({"DIM f : FILE", "DIM a, b, c : INT", "DIM x : DOUBLE", "a = 1", "b = -2", "x = 0.75",
            "FILEOPEN f, \"v.txt\", \"W\"", "FILEWRITE f, a, b, x", "FILEWRITE f, \"tail\"", "FILECLOSE f",

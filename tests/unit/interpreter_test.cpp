@@ -118,7 +118,8 @@ class RunLoop : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(RunLoop, EndsAsExpected) {
     const ProgramCase& c = GetParam();
-    RunResult r = runSource(c.source);
+    RecordingHost host;
+    RunResult r = runSource(c.source, host);
     EXPECT_EQ(r.errorCode, c.error);
     EXPECT_EQ(r.line, c.error ? c.line : 0);
     EXPECT_EQ(r.ranClean, c.error == 0);
@@ -129,6 +130,9 @@ TEST_P(RunLoop, EndsAsExpected) {
         EXPECT_EQ(r.boxes[0].text, text);
         EXPECT_EQ(r.boxes[0].caption, "Error");
     }
+    // The same error as one line on a redirected standard error, before the box.
+    EXPECT_EQ(host.errorOutput, c.error ? "line " + std::to_string(c.line) + ": error " + std::to_string(c.error) + "\n"
+                                        : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(
