@@ -1,5 +1,7 @@
 #include "win32_host.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 
 #include "containers.h"
@@ -55,6 +57,9 @@ bool Win32Host::registerWindowClasses(TextBuffer& whiteClass, TextBuffer& worksp
 
 void Win32Host::prepareRunServices() {
     if (!richEdit_) richEdit_ = ::LoadLibraryA("RICHED32.DLL");
+    // The list view, status bar and tool bar classes of the program's controls.
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&classes);
 }
 
 void Win32Host::destroyObjectWindow(void* object) {

@@ -56,8 +56,11 @@ public:
         WindowObject* object_;
     };
 
-    // The window procedure of every class registered for program windows.
+    // The window procedure of every class registered for program windows, and of the controls
+    // this layer subclasses.
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The dialog procedure of every dialog made with createDialogAttached or runModalAttached.
+    static INT_PTR CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // The object attached to window, or null.
     static WindowObject* fromHandle(HWND window);
@@ -71,21 +74,45 @@ protected:
     // window, without seeing its messages.
     void adopt(HWND window) { hwnd_ = window; }
 
+    // Creates a modeless dialog from an in-memory template (CreateDialogIndirectParamA) with this
+    // object attached from its first message on; its messages go to dialogProc. The dialog, or
+    // null when creation failed.
+    HWND createDialogAttached(const DLGTEMPLATE* dialogTemplate, HWND parent);
+    // Runs a modal dialog from an in-memory template (DialogBoxIndirectParamA) with this object
+    // attached, as createDialogAttached; returns the dialog's end value, -1 when it could not be
+    // made.
+    INT_PTR runModalAttached(const DLGTEMPLATE* dialogTemplate, HWND owner);
+
     // Processes one message of the attached window. The default is the platform's default
-    // processing.
-    virtual LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-        return ::DefWindowProcA(hwnd_, message, wParam, lParam);
-    }
+    // processing (for a subclassed control, its class's own procedure).
+    virtual LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Processes one message of an attached dialog as a dialog procedure does: the value for the
+    // dialog manager (FALSE leaves the message to its default processing).
+    virtual INT_PTR dialogProc(UINT message, WPARAM wParam, LPARAM lParam) { return FALSE; }
+
+    // Takes an existing window of a system class (a control) as this object's window and sees
+    // its messages first (windowProc; callOriginal gives them to the class). The object lets go
+    // at the window's WM_NCDESTROY or when unsubclassed. False when the window is already some
+    // object's or the platform refuses.
+    bool subclass(HWND window);
+    // Gives the window back to its class's procedure and lets go of it (the window stays).
+    void unsubclass();
+    bool isSubclassed() const { return originalProc_ != nullptr; }
+    // The class's own processing of a message of a subclassed window.
+    LRESULT callOriginal(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     void attach(HWND window);
     void detach();
+    // The object a message of window belongs to: attached, or being created right now.
+    static WindowObject* objectFor(HWND window);
     // Ends one use (a message or a guard); deletes the object when a deletion waits for it.
     void leave();
 
     HWND hwnd_ = nullptr;
     bool attached_ = false;     // hwnd_'s messages reach windowProc
     int busy_ = 0;              // messages of this object now being processed (they nest)
+    WNDPROC originalProc_ = nullptr;  // the class's procedure of a subclassed window
     bool deleteWhenIdle_ = false;
 };
 

@@ -15,7 +15,8 @@
 #   file: NAME ARGS...         a file the example finds beside it, made by the converter
 #                              (convert ARGS... NAME in the work directory)
 #   pack: OPTIONS...           more options for the builder's pack command (--resource ...)
-# The pictures and reports stay in build/examples-test/NAME for a look.
+# An example may have more runs in tests/e2e/examples/NAME.WAY.steps (another way through it).
+# The pictures and reports stay in build/examples-test/NAME (and NAME.WAY) for a look.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -50,16 +51,12 @@ dark_pixels() {
 }
 
 "$repo/platform/winrun" --start
-for source in "$repo"/examples/*.kb; do
-    name="$(basename "$source" .kb)"
-    steps_file="$here/examples/$name.steps"
-    work="$repo/build/examples-test/$name"
+# One run of example NAME (packed from SOURCE) with the steps and expectations of STEPS_FILE,
+# working in WORK.
+run_steps() {
+    local name="$1" source="$2" steps_file="$3" work="$4" line png at colour got area least file_name file_args
     rm -rf "$work" && mkdir -p "$work"
-    if [ ! -f "$steps_file" ]; then
-        fail "no $steps_file: every example needs its test"
-        continue
-    fi
-    pack_options=()
+    local pack_options=() more=()
     while IFS= read -r line || [ -n "$line" ]; do
         case "$line" in
             file:*) read -r file_name file_args <<<"${line#file: }"
@@ -70,7 +67,7 @@ for source in "$repo"/examples/*.kb; do
     done < "$steps_file"
     ( cd "$work" && "$kbuild" pack "$source" -o "$name.exe" --engine "$engine" "${pack_options[@]}" )
     cp "$uihelper" "$work/uihelper.exe"
-    args=() expect_exit=0
+    local args=() expect_exit=0
     : > "$work/stdin.txt"
     while IFS= read -r line || [ -n "$line" ]; do
         case "$line" in
@@ -101,7 +98,22 @@ for source in "$repo"/examples/*.kb; do
                 [ "$got" -ge "$least" ] || fail "$png has $got dark pixels in $area, fewer than $least" ;;
         esac
     done < "$steps_file"
-    say "$name: done ($(grep -c '^step:' "$work/report.txt") steps)"
+    say "$(basename "$work"): done ($(grep -c '^step:' "$work/report.txt") steps)"
+}
+
+for source in "$repo"/examples/*.kb; do
+    name="$(basename "$source" .kb)"
+    steps_file="$here/examples/$name.steps"
+    if [ ! -f "$steps_file" ]; then
+        fail "no $steps_file: every example needs its test"
+        continue
+    fi
+    run_steps "$name" "$source" "$steps_file" "$repo/build/examples-test/$name"
+    for more in "$here/examples/$name".*.steps; do
+        [ -f "$more" ] || continue
+        way="$(basename "$more" .steps)"
+        run_steps "$name" "$source" "$more" "$repo/build/examples-test/$way"
+    done
 done
 [ "$failures" -eq 0 ] || { say "$failures failure(s)"; exit 1; }
 say "ok"

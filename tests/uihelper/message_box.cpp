@@ -95,6 +95,12 @@ MessageBoxInfo readMessageBox(HWND box) {
     return info;
 }
 
+bool hasMessageBoxButtons(const MessageBoxInfo& info) {
+    return !info.buttons.empty() && std::all_of(info.buttons.begin(), info.buttons.end(), [](const BoxButton& b) {
+               return b.id >= IDOK && b.id <= IDCONTINUE;
+           });
+}
+
 const BoxButton* chooseButton(const MessageBoxInfo& info, const PressChoice& choice) {
     auto find = [&info](auto matches) -> const BoxButton* {
         auto it = std::find_if(info.buttons.begin(), info.buttons.end(), matches);

@@ -34,6 +34,10 @@ struct PressChoice {
 bool isMessageBox(const std::string& className);
 
 MessageBoxInfo readMessageBox(HWND box);
+// True when the buttons read are a message box's: at least one, each with one of the ids the
+// system gives message-box buttons (IDOK to IDCONTINUE). A program's own dialog (same window
+// class, buttons of its own ids) is neither recorded as a box nor answered.
+bool hasMessageBoxButtons(const MessageBoxInfo& info);
 
 // The chosen button if the box has one, else the box's default button; nullptr for a box
 // without buttons.

@@ -11,6 +11,7 @@ void Session::recordNewWindows() {
         report_.windows.push_back(WindowRecord{w.className, w.title});
         if (!isMessageBox(w.className)) continue;
         const MessageBoxInfo info = readMessageBox(w.hwnd);
+        if (!hasMessageBoxButtons(info)) continue;
         BoxRecord box{info.caption, info.text, {}, std::nullopt};
         for (const BoxButton& b : info.buttons) box.buttons.push_back(b.name);
         if (const BoxButton* button = chooseButton(info, press_)) {

@@ -1,0 +1,62 @@
+// Adding controls to a dialog from the program's control specifications.
+#include <windows.h>
+
+#include "control_spec.h"
+#include "kestrun_dlg.h"
+#include "results.h"
+#include "window_args.h"
+
+namespace kestrun {
+
+namespace {
+
+// Adds one parsed control to dialog: its rectangle in dialog units; 68 when the template already
+// has an item of that id, 7 when the template takes no more.
+bool addToDialog(Kestrun& k, CKestrunDlg& dialog, const ControlSpec& spec) {
+    const RECT pixels = spec.rect();
+    RECT units;
+    units.left = dialog.unitsAcross(pixels.left);
+    units.right = dialog.unitsAcross(pixels.right);
+    units.top = dialog.unitsDown(pixels.top);
+    units.bottom = dialog.unitsDown(pixels.bottom);
+    const std::int32_t id = spec.id + kControlIdOffset;
+    if (dialog.templateBuilder.findItem(id, false)) {
+        k.errorCode = 68;
+        return false;
+    }
+    if (!dialog.addControl(spec.type, spec.text.c_str(), spec.style, units, id)) {
+        k.errorCode = 7;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ADDCONTROLS window-or-dialog [, specification...].
+// 1. The window or dialog (a fetch failure is 1; none held, 25). With no specification, nothing.
+// 2. Each specification in order: fetched as text (1), parsed (1, or an expression's error),
+//    program id 0 refused (41), then added. Controls added before an error stay.
+// A dialog takes the control into its template, made at each showing. Controls in windows are
+// not made yet: such a statement stops as an unbuilt one does (1).
+Statement* Kestrun::CmdAddControls(Statement* st) {
+    if (st->argCount < 1) return failStatement(*this, 1);
+    ArgValue target;
+    if (!getArg(target, st, 0, WantWindowOrDialog)) return failStatement(*this, 1);
+    void* object = reinterpret_cast<void*>(target.object);
+    if (!object || !isLiveObject(object)) return failStatement(*this, 25);
+    auto* dialog = dynamic_cast<CKestrunDlg*>(static_cast<win32::WindowObject*>(object));
+    for (int i = 1; i < st->argCount; ++i) {
+        ArgValue specValue;
+        if (!getArg(specValue, st, i, TypeString)) return failStatement(*this, 1);
+        const TextView text = textOf(*this, specValue);
+        ControlSpec spec;
+        if (!parseControlSpec(*this, text.text, text.length, spec)) return nullptr;
+        if (spec.id == 0) return failStatement(*this, 41);
+        if (!dialog) return failStatement(*this, 1);
+        if (!addToDialog(*this, *dialog, spec)) return nullptr;
+    }
+    return st;
+}
+
+}  // namespace kestrun
