@@ -34,7 +34,7 @@ Statement* Kestrun::CmdSetControlText(Statement* st) {
     HWND control = targetWindow(*this, st, object, 1);
     if (!control) return nullptr;
     ArgValue text;
-    if (!getArg(text, st, 2, TypeString)) return nullptr;
+    if (!getArg(text, st, 2, TypeString) || !stillHeld(*this, object)) return nullptr;
     const TextView view = textOf(*this, text);
     // The text may be a variable's storage without terminator in reach: hand over a copy.
     char* copy = static_cast<char*>(std::malloc(view.length + 1));

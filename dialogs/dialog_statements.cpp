@@ -202,7 +202,7 @@ Statement* Kestrun::CmdDialogClose(Statement* st) {
     }
     if (st->argCount != 2) return failStatement(*this, 56);
     std::int32_t value;
-    if (!fetchInt(*this, st, 1, value)) return nullptr;
+    if (!fetchInt(*this, st, 1, value) || !stillHeld(*this, dialog)) return nullptr;
     dialog->endModal(value);
     return st;
 }
