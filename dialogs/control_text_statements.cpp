@@ -35,15 +35,10 @@ Statement* Kestrun::CmdSetControlText(Statement* st) {
     if (!control) return nullptr;
     ArgValue text;
     if (!getArg(text, st, 2, TypeString) || !stillHeld(*this, object)) return nullptr;
-    const TextView view = textOf(*this, text);
-    // The text may be a variable's storage without terminator in reach: hand over a copy.
-    char* copy = static_cast<char*>(std::malloc(view.length + 1));
-    if (!copy) return failStatement(*this, 2);
-    std::memcpy(copy, view.text, view.length);
-    copy[view.length] = '\0';
+    const TerminatedText copy(textOf(*this, text));
+    if (!copy.get()) return failStatement(*this, 2);
     win32::WindowObject::UseGuard inUse(object);
-    ::SetWindowTextA(control, copy);
-    std::free(copy);
+    ::SetWindowTextA(control, copy.get());
     if (::IsWindow(control)) ::InvalidateRect(control, nullptr, FALSE);
     return st;
 }

@@ -16,19 +16,6 @@ namespace {
 
 constexpr std::size_t kCaptionLength = 254;
 
-// Argument i as a variable name; null with errorCode set (the lookup's, or 10).
-Variable* variableNamed(Kestrun& k, Statement* st, int i) {
-    Variable* v = k.findVariable(skipBlanks(st->args[i]), nullptr, false);
-    if (!v && k.errorCode == 0) k.errorCode = 10;
-    return v;
-}
-
-std::uint32_t slotValue(const Variable* v) {
-    std::uint32_t word = 0;
-    if (v->data) std::memcpy(&word, v->data, sizeof word);
-    return word;
-}
-
 // The parent window of a new dialog (argument 6): a window of the program, or none. Syntax
 // errors and unknown names stop the statement (false); any other value that is no window the
 // program holds (0, a text) means no parent.
@@ -104,7 +91,7 @@ Statement* Kestrun::CmdDialogCreate(Statement* st) {
     Variable* variable = variableNamed(*this, st, 0);
     if (!variable) return nullptr;
     if (variable->type != TypeDialog || !variable->data) return failStatement(*this, 14);
-    if (slotValue(variable) != 0) return failStatement(*this, 26);
+    if (objectSlotValue(variable) != 0) return failStatement(*this, 26);
     std::uint8_t* const slot = variable->data;
 
     std::int32_t x, y, width, height, style;

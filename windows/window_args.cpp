@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "results.h"
+#include "text_util.h"
 
 namespace kestrun {
 
@@ -47,6 +48,30 @@ bool storeIntOutput(Kestrun& k, Statement* st, int i, std::int32_t value) {
     }
     std::memcpy(out.address, &value, sizeof value);
     return true;
+}
+
+Variable* variableNamed(Kestrun& k, Statement* st, int i) {
+    Variable* v = k.findVariable(skipBlanks(st->args[i]), nullptr, false);
+    if (!v && k.errorCode == 0) k.errorCode = 10;
+    return v;
+}
+
+std::uint32_t objectSlotValue(const Variable* v) {
+    std::uint32_t word = 0;
+    if (v->data) std::memcpy(&word, v->data, sizeof word);
+    return word;
+}
+
+void setObjectSlot(std::uint8_t* slot, const void* object) {
+    if (!slot) return;
+    const std::uint32_t word = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
+    std::memcpy(slot, &word, sizeof word);
+}
+
+TerminatedText::TerminatedText(const TextView& view) : copy_(static_cast<char*>(std::malloc(view.length + 1))) {
+    if (!copy_) return;
+    std::memcpy(copy_, view.text, view.length);
+    copy_[view.length] = '\0';
 }
 
 bool fetchInt(Kestrun& k, Statement* st, int i, std::int32_t& value) {

@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "kestrun.h"
+#include "results.h"
 #include "kestrun_wnd.h"
 #include "window_object.h"
 
@@ -38,6 +40,30 @@ HWND targetWindow(Kestrun& k, Statement* st, win32::WindowObject* object, int id
 // Argument i as an INT variable receiving value. An argument that cannot be fetched is skipped
 // (its error cleared); one that is not a variable fails with 14. False with errorCode set.
 bool storeIntOutput(Kestrun& k, Statement* st, int i, std::int32_t value);
+
+// Looks up argument i as a variable name (a WINDOW or DIALOG variable, a label); null with
+// errorCode set (the lookup's, or 10).
+Variable* variableNamed(Kestrun& k, Statement* st, int i);
+
+// The object word a WINDOW or DIALOG variable (or element) holds at its addressed slot; 0 when
+// it has no storage.
+std::uint32_t objectSlotValue(const Variable* v);
+// Writes object (or 0) into a WINDOW or DIALOG slot; a null slot is left alone.
+void setObjectSlot(std::uint8_t* slot, const void* object);
+
+// A zero-terminated copy of a fetched text, for platform calls: a variable's storage need not
+// hold a terminator within reach. get() is null when memory ran out.
+class TerminatedText {
+public:
+    explicit TerminatedText(const TextView& view);
+    ~TerminatedText() { std::free(copy_); }
+    TerminatedText(const TerminatedText&) = delete;
+    TerminatedText& operator=(const TerminatedText&) = delete;
+    const char* get() const { return copy_; }
+
+private:
+    char* copy_;
+};
 
 // An integer argument (WantAnyNumber) as its 32-bit view; false with errorCode set.
 bool fetchInt(Kestrun& k, Statement* st, int i, std::int32_t& value);

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "results.h"
-#include "text_util.h"
 #include "window_args.h"
 
 namespace kestrun {
@@ -13,25 +12,6 @@ namespace kestrun {
 namespace {
 
 constexpr std::size_t kTitleLength = 254;
-
-// Looks up argument i of st as a variable name; null with errorCode set (the lookup's, or 10).
-Variable* variableNamed(Kestrun& k, Statement* st, int i) {
-    Variable* v = k.findVariable(skipBlanks(st->args[i]), nullptr, false);
-    if (!v && k.errorCode == 0) k.errorCode = 10;
-    return v;
-}
-
-std::uint32_t slotValue(const Variable* v) {
-    std::uint32_t word = 0;
-    if (v->data) std::memcpy(&word, v->data, sizeof word);
-    return word;
-}
-
-void setSlot(std::uint8_t* slot, const void* object) {
-    if (!slot) return;
-    const std::uint32_t word = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
-    std::memcpy(slot, &word, sizeof word);
-}
 
 // The parent of a new window (argument 6): a window or dialog of the program (parentObject), or
 // none. Syntax errors and unknown names stop the statement (false); any other value that is no
@@ -81,7 +61,7 @@ Statement* Kestrun::CmdOpenWindow(Statement* st) {
     // The other arguments may run program code: the variable stays held until the object is in it.
     if (!pins.pin(variable)) return failStatement(*this, 2);
     if (variable->type != TypeWindow || !variable->data) return failStatement(*this, 14);
-    if (slotValue(variable) != 0) return failStatement(*this, 26);
+    if (objectSlotValue(variable) != 0) return failStatement(*this, 26);
     std::uint8_t* const slot = variable->data;
 
     std::int32_t x, y, width, height, flagValue;
@@ -122,7 +102,7 @@ Statement* Kestrun::CmdOpenWindow(Statement* st) {
         delete window;
         return failStatement(*this, 2);
     }
-    setSlot(slot, window);
+    setObjectSlot(slot, window);
 
     CKestrunWnd::Placement placement;
     placement.x = x;
@@ -145,14 +125,14 @@ Statement* Kestrun::CmdOpenWindow(Statement* st) {
 
     const char* className = placement.mdiFrame ? workspaceWindowClass.c_str() : whiteWindowClass.c_str();
     bool created;
-    bool stillHeld;
+    bool stillLive;
     {
         // The handler sees the window's first events and may close it meanwhile.
         win32::WindowObject::UseGuard inUse(window);
         created = window->create(className, title, placement);
-        stillHeld = isLiveObject(window);
+        stillLive = isLiveObject(window);
     }
-    if (!created || !stillHeld) return setIntResult(*this, st, 0);
+    if (!created || !stillLive) return setIntResult(*this, st, 0);
     if (!objectList.addHead(window)) return failStatement(*this, 2);
     return setIntResult(*this, st, 1);
 }
@@ -172,7 +152,7 @@ Statement* Kestrun::CmdCloseWindow(Statement* st) {
 
     objectList.remove(object);
     const bool named = value.variable != nullptr && value.address != nullptr;
-    if (named) setSlot(value.address, nullptr);
+    if (named) setObjectSlot(value.address, nullptr);
     {
         win32::WindowObject::UseGuard inUse(window);
         window->destroyWindow();

@@ -16,15 +16,10 @@ Statement* Kestrun::CmdSetWindowTitle(Statement* st) {
     if (!object) return nullptr;
     ArgValue text;
     if (!getArg(text, st, 1, TypeString) || !stillHeld(*this, object)) return nullptr;
-    const TextView view = textOf(*this, text);
-    // The text may be a variable's storage without terminator in reach: hand over a copy.
-    char* copy = static_cast<char*>(std::malloc(view.length + 1));
-    if (!copy) return failStatement(*this, 2);
-    std::memcpy(copy, view.text, view.length);
-    copy[view.length] = '\0';
+    const TerminatedText title(textOf(*this, text));
+    if (!title.get()) return failStatement(*this, 2);
     win32::WindowObject::UseGuard inUse(object);
-    if (object->hwnd()) ::SetWindowTextA(object->hwnd(), copy);
-    std::free(copy);
+    if (object->hwnd()) ::SetWindowTextA(object->hwnd(), title.get());
     return st;
 }
 

@@ -62,6 +62,9 @@ LONG normalised(LONG p, int screenSize) {
 }  // namespace
 
 bool bringToFront(HWND hwnd, std::string& error) {
+    // A menu that is open is above every window already and never becomes the foreground window:
+    // its owner is, while the menu's loop runs.
+    if (windowClass(hwnd) == "#32768") return true;
     if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
     const ULONGLONG until = GetTickCount64() + kForegroundWaitMs;
     do {
