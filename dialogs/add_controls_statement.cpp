@@ -1,7 +1,7 @@
-// Adding controls to a dialog from the program's control specifications.
+// Adding controls to a dialog from the program's control descriptions.
 #include <windows.h>
 
-#include "control_spec.h"
+#include "control_description.h"
 #include "kestrun_dlg.h"
 #include "results.h"
 #include "window_args.h"
@@ -12,19 +12,19 @@ namespace {
 
 // Adds one parsed control to dialog: its rectangle in dialog units; 68 when the template already
 // has an item of that id, 7 when the template takes no more.
-bool addToDialog(Kestrun& k, CKestrunDlg& dialog, const ControlSpec& spec) {
-    const RECT pixels = spec.rect();
+bool addToDialog(Kestrun& k, CKestrunDlg& dialog, const ControlDescription& item) {
+    const RECT pixels = item.rect();
     RECT units;
     units.left = dialog.unitsAcross(pixels.left);
     units.right = dialog.unitsAcross(pixels.right);
     units.top = dialog.unitsDown(pixels.top);
     units.bottom = dialog.unitsDown(pixels.bottom);
-    const std::int32_t id = spec.id + kControlIdOffset;
+    const std::int32_t id = item.id + kControlIdOffset;
     if (dialog.templateBuilder.findItem(id, false)) {
         k.errorCode = 68;
         return false;
     }
-    if (!dialog.addControl(spec.type, spec.text.c_str(), spec.style, units, id)) {
+    if (!dialog.addControl(item.type, item.text.c_str(), item.style, units, id)) {
         k.errorCode = 7;
         return false;
     }
@@ -33,9 +33,9 @@ bool addToDialog(Kestrun& k, CKestrunDlg& dialog, const ControlSpec& spec) {
 
 }  // namespace
 
-// ADDCONTROLS window-or-dialog [, specification...].
-// 1. The window or dialog (a fetch failure is 1; none held, 25). With no specification, nothing.
-// 2. Each specification in order: fetched as text (1), parsed (1, or an expression's error),
+// ADDCONTROLS window-or-dialog [, description...].
+// 1. The window or dialog (a fetch failure is 1; none held, 25). With no description, nothing.
+// 2. Each description in order: fetched as text (1), parsed (1, or an expression's error),
 //    program id 0 refused (41), then added. Controls added before an error stay.
 // A dialog takes the control into its template, made at each showing. Controls in windows are
 // not made yet: such a statement stops as an unbuilt one does (1).
@@ -50,11 +50,11 @@ Statement* Kestrun::CmdAddControls(Statement* st) {
         ArgValue specValue;
         if (!getArg(specValue, st, i, TypeString)) return failStatement(*this, 1);
         const TextView text = textOf(*this, specValue);
-        ControlSpec spec;
-        if (!parseControlSpec(*this, text.text, text.length, spec)) return nullptr;
-        if (spec.id == 0) return failStatement(*this, 41);
+        ControlDescription item;
+        if (!parseControlDescription(*this, text.text, text.length, item)) return nullptr;
+        if (item.id == 0) return failStatement(*this, 41);
         if (!dialog) return failStatement(*this, 1);
-        if (!addToDialog(*this, *dialog, spec)) return nullptr;
+        if (!addToDialog(*this, *dialog, item)) return nullptr;
     }
     return st;
 }

@@ -14,7 +14,7 @@
 
 namespace kestrun {
 
-// Control types, as programs and the control specifications name them.
+// Control types, as programs and the control descriptions name them.
 enum ControlType : std::uint32_t {
     kPushButton = 1,
     kCheckBox = 2,

@@ -1,4 +1,4 @@
-// The control types a program names in its control specifications: the letters that select them
+// The control types a program names in its control descriptions: the letters that select them
 // and, for dialogs, the window class of their template item and the style added to it.
 #pragma once
 #include <cstdint>

@@ -269,7 +269,7 @@ TEST_F(Dialogs, StatementErrors) {
     EXPECT_EQ(dialog("other")->parentWindow, nullptr);
 }
 
-TEST_F(Dialogs, ControlSpecificationsAddTemplateItems) {
+TEST_F(Dialogs, ControlDescriptionificationsAddTemplateItems) {
     setInt("w", 50);
     // Letters in either case, numbers as expressions, ids offset by 2024, styles by type, the
     // numbers after the sixth evaluated and ignored, a letter of no type an item of no class.
@@ -295,7 +295,7 @@ TEST_F(Dialogs, ControlSpecificationsAddTemplateItems) {
 // One control of each kind that paints with the colour answers, its colours, and a point of its
 // client area that shows the background.
 struct ColourCase {
-    const char* spec;
+    const char* item;
     int id;
     POINT background;
 };
@@ -327,7 +327,7 @@ SUB onColours
     };
     for (const ColourCase& c : cases) {
         const std::string id = std::to_string(c.id);
-        ASSERT_EQ(statement("CONTROLSETCOLOURS c, " + id + ", RGB(0, 0, 255), RGB(200, 30, 40)"), 0) << c.spec;
+        ASSERT_EQ(statement("CONTROLSETCOLOURS c, " + id + ", RGB(0, 0, 255), RGB(200, 30, 40)"), 0) << c.item;
         if (c.id == 4 || c.id == 9) {
             ASSERT_EQ(statement("SETCONTROLTEXT c, " + id + ", \"WWWW\""), 0);
         }
@@ -338,7 +338,7 @@ SUB onColours
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     pumpMessages();
     for (const ColourCase& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.item);
         HWND control = ::GetDlgItem(window, c.id + kControlIdOffset);
         ASSERT_NE(control, nullptr);
         // The combo box's list part is a window of its own.

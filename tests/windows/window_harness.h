@@ -48,7 +48,9 @@ public:
 // GDI and USER objects the process holds. Where the system does not count them (Wine's
 // GetGuiResources answers 0), they are counted by what is left of the process's fixed handle
 // tables: as many pens and menus are made as the tables take, then freed again. Only differences
-// between two counts mean anything.
+// between two counts mean anything. Wine keeps USER handles in one table for all its programs, so
+// the USER count holds only while no other Windows program starts or ends windows meanwhile (the
+// test run starts Windows programs one at a time).
 struct HandleCounts {
     long gdi, user;
 };

@@ -1,4 +1,4 @@
-// Control specifications: one text per control, "type letter, text, x, y, width, height, style,
+// Control descriptions: one text per control, "type letter, text, x, y, width, height, style,
 // id" (for example "B,OK,10,10,80,24,0,1"), whose numbers are expressions of the program.
 #pragma once
 #include <windows.h>
@@ -11,7 +11,7 @@
 
 namespace kestrun {
 
-struct ControlSpec {
+struct ControlDescription {
     std::uint32_t type = 0;        // ControlType; 0 for a letter that names none
     std::string text;              // from after the first comma to the second
     std::int32_t x = 0, y = 0, width = 0, height = 0;
@@ -22,15 +22,15 @@ struct ControlSpec {
     RECT rect() const;
 };
 
-// The type a specification's first letters select, with the style bits that type brings (3 for
+// The type a description's first letters select, with the style bits that type brings (3 for
 // check boxes, 9 for radio buttons). Upper and lower case are the same.
 std::uint32_t controlTypeOfLetters(const char* text, std::size_t length, std::uint32_t& extraStyle);
 
-// Parses one specification of length bytes. The numbers after the second comma (6 to 15 of
+// Parses one description of length bytes. The numbers after the second comma (6 to 15 of
 // them, separated by commas; a double quote ends them) are evaluated as expressions and truncated
 // to integers; the 7th to 15th are evaluated and ignored, anything after the 15th is not
 // evaluated. False with errorCode set: 1 for a missing comma or fewer than 6 numbers, or an
 // expression's own error.
-bool parseControlSpec(Kestrun& k, const char* text, std::size_t length, ControlSpec& out);
+bool parseControlDescription(Kestrun& k, const char* text, std::size_t length, ControlDescription& out);
 
 }  // namespace kestrun

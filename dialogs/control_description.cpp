@@ -1,4 +1,4 @@
-#include "control_spec.h"
+#include "control_description.h"
 
 #include <cctype>
 
@@ -22,7 +22,7 @@ std::int32_t truncated(double v) {
 
 }  // namespace
 
-RECT ControlSpec::rect() const {
+RECT ControlDescription::rect() const {
     RECT r;
     r.left = x % 65536;
     r.top = y % 65536;
@@ -55,27 +55,27 @@ std::uint32_t controlTypeOfLetters(const char* text, std::size_t length, std::ui
 // 1. Type letters; the text between the first and second commas.
 // 2. The numbers: each expression runs to the next comma (or a double quote, which ends the list,
 //    or the end); at least 6, the first 6 kept.
-bool parseControlSpec(Kestrun& k, const char* text, std::size_t length, ControlSpec& out) {
+bool parseControlDescription(Kestrun& k, const char* text, std::size_t length, ControlDescription& out) {
     // The text may be the result of an expression, which the evaluations below overwrite.
-    const std::string spec(text, length);
-    const std::size_t firstComma = spec.find(',');
-    const std::size_t secondComma = firstComma == std::string::npos ? std::string::npos : spec.find(',', firstComma + 1);
+    const std::string item(text, length);
+    const std::size_t firstComma = item.find(',');
+    const std::size_t secondComma = firstComma == std::string::npos ? std::string::npos : item.find(',', firstComma + 1);
     if (secondComma == std::string::npos) {
         k.errorCode = 1;
         return false;
     }
     std::uint32_t extraStyle = 0;
-    out.type = controlTypeOfLetters(spec.data(), firstComma, extraStyle);
-    out.text = spec.substr(firstComma + 1, secondComma - firstComma - 1);
+    out.type = controlTypeOfLetters(item.data(), firstComma, extraStyle);
+    out.text = item.substr(firstComma + 1, secondComma - firstComma - 1);
 
     std::int32_t numbers[kFewestNumbers] = {};
     int count = 0;
     std::size_t at = secondComma + 1;
-    const std::size_t end = spec.find('"', at) == std::string::npos ? spec.size() : spec.find('"', at);
+    const std::size_t end = item.find('"', at) == std::string::npos ? item.size() : item.find('"', at);
     while (count < kMostNumbers && at <= end) {
-        std::size_t stop = spec.find(',', at);
+        std::size_t stop = item.find(',', at);
         if (stop == std::string::npos || stop > end) stop = end;
-        const std::string expression = spec.substr(at, stop - at);
+        const std::string expression = item.substr(at, stop - at);
         if (expression.find_first_not_of(" \t") == std::string::npos && stop == end) break;  // nothing left
         const double value = k.evaluateExpression(expression.c_str());
         if (k.errorCode) return false;
