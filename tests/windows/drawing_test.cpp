@@ -17,11 +17,6 @@ SUB onEvent
   RETURN
 )";
 
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kBlack = 0x000000;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kGreen = 0x00FF00;
-constexpr COLORREF kBlue = 0xFF0000;
 
 class Drawing : public WindowProgram {
 protected:

@@ -27,10 +27,6 @@ SUB onEvent
   RETURN
 )";
 
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kMagenta = 0xFF00FF;
 constexpr COLORREF kPhotoBlue = RGB(0x20, 0x60, 0xC0);
 constexpr COLORREF kGifRed = RGB(0xC0, 0x20, 0x20);

@@ -63,22 +63,8 @@ std::string textsOf(HMENU menu) {
     return out;
 }
 
-// Menus the process holds. Where the system does not count them (Wine's GetGuiResources answers
-// 0), they are counted by what is left of the fixed handle table: as many menus are made as it
-// takes, then freed again.
-long menusHeld() {
-    if (DWORD user = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS)) return static_cast<long>(user);
-    constexpr long kTableLimit = 200000;
-    std::vector<HMENU> made;
-    made.reserve(70000);
-    while (static_cast<long>(made.size()) < kTableLimit) {
-        HMENU h = ::CreateMenu();
-        if (!h) break;
-        made.push_back(h);
-    }
-    for (HMENU h : made) ::DestroyMenu(h);
-    return kTableLimit - static_cast<long>(made.size());
-}
+// Menus the process holds, as a USER object count (the harness's handleCounts()).
+long menusHeld() { return handleCounts().user; }
 
 // Where the pop-up menu showed, noted by pickSecondItem.
 RECT shownPopup;

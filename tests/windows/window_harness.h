@@ -45,6 +45,13 @@ public:
     int reportedLine = 0;
 };
 
+// Colours the tests draw and read back (0x00BBGGRR).
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kGreen = 0x00FF00;
+constexpr COLORREF kBlue = 0xFF0000;
+
 // GDI and USER objects the process holds. Where the system does not count them (Wine's
 // GetGuiResources answers 0), they are counted by what is left of the process's fixed handle
 // tables: as many pens and menus are made as the tables take, then freed again. Only differences
