@@ -1,0 +1,16 @@
+// The general control command's sub-commands for toolbars.
+#include <windows.h>
+
+#include "control_command.h"
+#include "results.h"
+
+namespace kestrun {
+
+Statement* toolbarCommand(Kestrun& k, Statement* st, HWND control, std::int32_t sub) {
+    (void)k;
+    (void)control;
+    (void)sub;
+    return st;  // not built yet: every number does nothing
+}
+
+}  // namespace kestrun
