@@ -50,6 +50,13 @@ dark_pixels() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# True when a helper report shows a run that reached its deadline before the program showed a
+# window or a box or wrote anything.
+start_timed_out() {
+    grep -q '^timeout: 1' "$1" && ! grep -qE '^(window|box): ' "$1" &&
+        grep -qE '^stdout: ?$' "$1" && grep -qE '^stderr: ?$' "$1"
+}
+
 "$repo/platform/winrun" --start
 # One run of example NAME (packed from SOURCE) with the steps and expectations of STEPS_FILE,
 # working in WORK.
@@ -76,8 +83,15 @@ run_steps() {
             expect-exit:*) expect_exit="${line#expect-exit: }" ;;
         esac
     done < "$steps_file"
-    ( cd "$work" && "$repo/platform/winrun" uihelper.exe run --timeout 120000 --stdin stdin.txt "${args[@]}" \
-        -- "$name.exe" > report.txt 2>&1 ) || true
+    # A start that Wine let time out (slow emulation: the program never showed a window or wrote a
+    # line before the deadline) is tried once more; anything else counts at once.
+    local attempt
+    for attempt in 1 2; do
+        ( cd "$work" && "$repo/platform/winrun" uihelper.exe run --timeout 120000 --stdin stdin.txt "${args[@]}" \
+            -- "$name.exe" > report.txt 2>&1 ) || true
+        start_timed_out "$work/report.txt" || break
+        say "$(basename "$work"): the start timed out (attempt $attempt)"
+    done
     grep -q "^exit: $expect_exit\$" "$work/report.txt" || fail "exit code is not $expect_exit: $(cat "$work/report.txt")"
     grep -q '|result=failed|' "$work/report.txt" && fail "a step failed: $(grep 'result=failed' "$work/report.txt")"
     while IFS= read -r line || [ -n "$line" ]; do
