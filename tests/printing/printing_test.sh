@@ -202,13 +202,14 @@ SUB onEvent
   RETURN
 EOF
 pack dialog
-# Confirmed, then the window's own dialog cancelled: nothing of the window is printed.
-run_ui dialog 'wait-window title=Print' 'key Return' 'wait-gone title=Print' 'wait-window title=Print' \
+# Confirmed, then the window's own dialog cancelled: nothing of the window is printed. The two
+# dialogs have one title: the second is looked for once the first has surely gone.
+run_ui dialog 'wait-window title=Print' 'key Return' 'sleep 1500' 'wait-window title=Print' \
     'key Escape' wait-exit
 out="$(stdout_of dialog)"
 [ "$out" = "chosen [$printer] -1 -1 2 0 \\nafter the window\\n" ] && pass "dialog confirmed: '$out'" ||
     fail "dialog confirmed: stdout '$out' (report: $(tr '\n' ' ' < "$work/dialog.report"))"
-run_ui dialog 'wait-window title=Print' 'key Escape' 'wait-gone title=Print' 'wait-window title=Print' \
+run_ui dialog 'wait-window title=Print' 'key Escape' 'sleep 1500' 'wait-window title=Print' \
     'key Escape' wait-exit
 out="$(stdout_of dialog)"
 [ "$out" = "chosen [] 1 5 2 0 \\nafter the window\\n" ] && pass "dialog cancelled: '$out'" ||
@@ -250,6 +251,10 @@ run_ui none wait-exit
 out="$(stdout_of none)"
 [ "$out" = "default []\\nhandle 0 \\ndialog [] 1 2 \\ndone\\n" ] && pass "no printer: '$out'" ||
     fail "no printer: stdout '$out' (report: $(tr '\n' ' ' < "$work/none.report"))"
+# The platform's dialog says there is no printer in a box (the helper answers it), once for each
+# dialog.
+boxes="$(grep -c '^box: caption=Print|' "$work/none.report" || true)"
+[ "$boxes" = 2 ] && pass "no printer: each dialog said so once" || fail "no printer: $boxes boxes, not 2"
 
 [ "$failures" -eq 0 ] || { say "$failures failed"; exit 1; }
 say "all passed"
