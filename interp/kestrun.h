@@ -496,6 +496,17 @@ public:
     std::unique_ptr<ImageSubsystem> images;
     // ---- end of image members ----
 
+    // ---- Printing (members) ----
+    // What the printer statements keep for a run: the printer jobs the program opened and has not
+    // closed (images_print/printer_jobs.h). Made by the first job; it goes at the end of the run
+    // (releaseProgram) and finishes every job still open, so no printer stays open and no job
+    // stays unsent after the program.
+    struct PrinterSubsystem {
+        virtual ~PrinterSubsystem() = default;
+    };
+    std::unique_ptr<PrinterSubsystem> printers;
+    // ---- end of printing members ----
+
     // ---- Library calls (members) ----
     // Storage of record members whose address a library function replaced during a call. It is
     // kept, not freed, until the interpreter goes: a pointer of the program may still hold an

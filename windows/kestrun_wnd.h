@@ -86,6 +86,14 @@ public:
     // Takes ownership of a control made in this window.
     void addChild(std::unique_ptr<win32::WindowObject> child);
 
+    // Prints the window as a document of one page, named after the window's title, on printer
+    // (a printer's context; the caller owns it). A window with a surface is printed from it,
+    // the whole surface scaled uniformly to fit the page at its top left; a window without one
+    // is redrawn by the program: its handler gets the paint event while every drawing statement
+    // on this window draws on the page, mapped from screen coordinates (landscape: the page's
+    // orientation). A page that fails aborts the document. (images_print/print_window.cpp)
+    void printDocument(HDC printer, bool landscape);
+
     void destroyWindow() override;
     const char* eventHandlerName() const override { return handlerName.c_str(); }
     void printText(const char* text, std::size_t length) override;

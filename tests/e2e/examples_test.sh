@@ -15,6 +15,9 @@
 #   file: NAME ARGS...         a file the example finds beside it, made by the converter
 #                              (convert ARGS... NAME in the work directory)
 #   pack: OPTIONS...           more options for the builder's pack command (--resource ...)
+#   expect-pdf-text: DOC TEXT  the example printed a document whose PDF file name starts with DOC
+#                              (the document name, blanks as _) and whose text (pdftotext) holds
+#                              TEXT; the PDF queue of platform/printer_queue is the default printer
 # An example may have more runs in tests/e2e/examples/NAME.WAY.steps (another way through it).
 # The pictures and reports stay in build/examples-test/NAME (and NAME.WAY) for a look.
 set -euo pipefail
@@ -57,6 +60,20 @@ start_timed_out() {
         grep -qE '^stdout: ?$' "$1" && grep -qE '^stderr: ?$' "$1"
 }
 
+# The text (blanks squeezed) of the PDF file of document DOC in DIR, once the queue has written it
+# (at most 60 s); nothing when none comes.
+pdf_text() {
+    local waited=0 file
+    while [ "$waited" -lt 60 ]; do
+        file="$(ls -t "$1/$2"*.pdf 2>/dev/null | head -n1 || true)"
+        if [ -n "$file" ] && tail -c 64 "$file" | grep -q '%%EOF'; then
+            pdftotext -layout "$file" - | tr -s ' ' ' '
+            return 0
+        fi
+        sleep 1; waited=$((waited + 1))
+    done
+}
+
 "$repo/platform/winrun" --start
 # One run of example NAME (packed from SOURCE) with the steps and expectations of STEPS_FILE,
 # working in WORK.
@@ -72,6 +89,13 @@ run_steps() {
             pack:*) read -r -a more <<<"${line#pack: }"; pack_options+=("${more[@]}") ;;
         esac
     done < "$steps_file"
+    # An example that prints gets the PDF queue, without the files of earlier runs.
+    local pdf_dir="" doc
+    if grep -q '^expect-pdf-text:' "$steps_file"; then
+        "$repo/platform/printer_queue" ensure
+        pdf_dir="$("$repo/platform/printer_queue" pdf-dir)"
+        while read -r doc _; do rm -f "$pdf_dir/$doc"*.pdf; done < <(sed -n 's/^expect-pdf-text: //p' "$steps_file")
+    fi
     ( cd "$work" && "$kbuild" pack "$source" -o "$name.exe" --engine "$engine" "${pack_options[@]}" )
     cp "$uihelper" "$work/uihelper.exe"
     local args=() expect_exit=0
@@ -106,6 +130,10 @@ run_steps() {
                 read -r png at colour <<<"${line#expect-near: }"
                 got="$(pixel_of "$work/$png" "$at")"
                 near_colour "$got" "$colour" || fail "$png at $at is $got, not near $colour" ;;
+            expect-pdf-text:*)
+                read -r doc text <<<"${line#expect-pdf-text: }"
+                pdf_text "$pdf_dir" "$doc" > "$work/$doc.txt"
+                grep -qF -- "$text" "$work/$doc.txt" || fail "the printed $doc lacks '$text': $(tr '\n' ' ' < "$work/$doc.txt")" ;;
             expect-dark:*)
                 read -r png area least <<<"${line#expect-dark: }"
                 got="$(dark_pixels "$work/$png" "$area")"
