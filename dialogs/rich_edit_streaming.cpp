@@ -94,7 +94,9 @@ public:
     ~BinaryTransfer() {
         std::FILE* file = previousMode_ == -1 ? nullptr : fileOf(v_);
         if (!file) return;
-        std::fseek(file, 0, SEEK_CUR);
+        // A load that met the end of the file leaves it there, the end seen (nothing is
+        // buffered then); anything else is brought to its logical position.
+        if (!std::feof(file)) std::fseek(file, 0, SEEK_CUR);
         ::_setmode(::_fileno(file), previousMode_);
     }
     BinaryTransfer(const BinaryTransfer&) = delete;
