@@ -599,19 +599,25 @@ TEST(RichEditPages, RenderingContinuesUntilEveryCharacterIsPlaced) {
     ::DestroyWindow(control);
 }
 
-// The print dialog, should one come up, is cancelled from a timer.
-void CALLBACK cancelPrintDialog(HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    if (HWND box = ::GetForegroundWindow()) ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+// The print dialog (or the box that says there is no printer), should one come up, is cancelled
+// by a timer that keeps looking for it while the statement runs.
+void CALLBACK cancelPrintDialog(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = ::GetForegroundWindow();
+    char className[16] = {}, title[16] = {};
+    if (!box) return;
+    ::GetClassNameA(box, className, sizeof className);
+    ::GetWindowTextA(box, title, sizeof title);
+    if (std::strcmp(className, "#32770") == 0 && std::strcmp(title, "Text") != 0)
+        ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
 }
 
 TEST_F(TextControls, PrintingWithoutAChosenPrinterPrintsNothingAndReportsNothing) {
     ::SetWindowTextA(rich(), "nothing to see");
-    ::SetTimer(nullptr, 0, 500, cancelPrintDialog);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, cancelPrintDialog);
     EXPECT_EQ(statement("CONTROLCMD d, 2, 38"), 0);
-    ::SetTimer(nullptr, 0, 500, cancelPrintDialog);
     EXPECT_EQ(statement("CONTROLCMD d, 2, 38, \"not a margin\""), 0) << "a margin that cannot be read is 770";
-    pumpMessages();
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(windowText(rich()), "nothing to see");
 }
 
 // ---- Errors ------------------------------------------------------------------------------------------
