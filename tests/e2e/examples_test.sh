@@ -14,6 +14,8 @@
 #   expect-dark: PNG L,T,R,B N      at least N dark pixels in that rectangle of a screenshot
 #   file: NAME ARGS...         a file the example finds beside it, made by the converter
 #                              (convert ARGS... NAME in the work directory)
+#   text-file: NAME TEXT       a text file the example finds beside it, holding TEXT (C escapes: \r\n)
+#   expect-file: NAME TEXT     after the run the example's file NAME holds exactly TEXT (C escapes)
 #   pack: OPTIONS...           more options for the builder's pack command (--resource ...)
 #   expect-pdf-text: DOC TEXT  the example printed a document whose PDF file name starts with DOC
 #                              (the document name, blanks as _) and whose text (pdftotext) holds
@@ -86,6 +88,8 @@ run_steps() {
             file:*) read -r file_name file_args <<<"${line#file: }"
                     # shellcheck disable=SC2086  # the converter's arguments are words
                     ( cd "$work" && convert $file_args "$file_name" ) ;;
+            text-file:*) read -r file_name file_args <<<"${line#text-file: }"
+                    printf '%b' "$file_args" > "$work/$file_name" ;;
             pack:*) read -r -a more <<<"${line#pack: }"; pack_options+=("${more[@]}") ;;
         esac
     done < "$steps_file"
@@ -134,6 +138,10 @@ run_steps() {
                 read -r doc text <<<"${line#expect-pdf-text: }"
                 pdf_text "$pdf_dir" "$doc" > "$work/$doc.txt"
                 grep -qF -- "$text" "$work/$doc.txt" || fail "the printed $doc lacks '$text': $(tr '\n' ' ' < "$work/$doc.txt")" ;;
+            expect-file:*)
+                read -r file_name file_args <<<"${line#expect-file: }"
+                cmp -s "$work/$file_name" <(printf '%b' "$file_args") ||
+                    fail "$file_name holds '$(od -c "$work/$file_name" 2>&1 | head -5)', not '$file_args'" ;;
             expect-dark:*)
                 read -r png area least <<<"${line#expect-dark: }"
                 got="$(dark_pixels "$work/$png" "$area")"
