@@ -14,6 +14,8 @@
 #   expect-dark: PNG L,T,R,B N      at least N dark pixels in that rectangle of a screenshot
 #   file: NAME ARGS...         a file the example finds beside it, made by the converter
 #                              (convert ARGS... NAME in the work directory)
+#   text: NAME TEXT            a text file the example finds beside it, holding TEXT and a line
+#                              end (C escapes: \n)
 #   pack: OPTIONS...           more options for the builder's pack command (--resource ...)
 # An example may have more runs in tests/e2e/examples/NAME.WAY.steps (another way through it).
 # The pictures and reports stay in build/examples-test/NAME (and NAME.WAY) for a look.
@@ -62,6 +64,8 @@ run_steps() {
             file:*) read -r file_name file_args <<<"${line#file: }"
                     # shellcheck disable=SC2086  # the converter's arguments are words
                     ( cd "$work" && convert $file_args "$file_name" ) ;;
+            text:*) read -r file_name file_args <<<"${line#text: }"
+                    printf '%b\n' "$file_args" > "$work/$file_name" ;;
             pack:*) read -r -a more <<<"${line#pack: }"; pack_options+=("${more[@]}") ;;
         esac
     done < "$steps_file"
