@@ -201,15 +201,35 @@ TEST_F(SystemServices, KeyStateIsNegativeWhileTheKeyIsDown) {
         ::SendInput(1, &input, sizeof input);
         pumpMessages();
     };
-    ASSERT_EQ(run("DIM up : INT\nDIM down : INT\n"), 0);
+    // The system may answer from a key state it read a moment before (for up to 50 ms under
+    // Wine): the statement is asked again until the answer changes or a second has passed.
+    auto keyStateUntil = [this](bool down) {
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        do {
+            EXPECT_EQ(statement("state = KEYSTATE(0x78)"), 0);
+            if ((intOf("state") < 0) == down) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (Clock::now() < until);
+        return intOf("state");
+    };
+    ASSERT_EQ(run("DIM state : INT\n"), 0);
     press(true);
-    EXPECT_EQ(statement("down = KEYSTATE(0x78)"), 0);
+    // Under Wine the injected key counts only while no X window of the process has had the focus
+    // (the X keyboard state replaces it then); where the system itself does not see the key down,
+    // there is nothing for the statement to report.
+    const auto until = Clock::now() + std::chrono::seconds(1);
+    while (::GetAsyncKeyState(VK_F9) >= 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (::GetAsyncKeyState(VK_F9) >= 0) {
+        press(false);
+        GTEST_SKIP() << "the system does not report an injected key as down here";
+    }
+    const std::int32_t down = keyStateUntil(true);
     press(false);
-    EXPECT_EQ(statement("up = KEYSTATE(0x78)"), 0);
-    EXPECT_LT(intOf("down"), 0);
-    EXPECT_GE(intOf("up"), 0);
-    EXPECT_EQ(statement("up = KEYSTATE()"), 56);
-    EXPECT_EQ(statement("up = KEYSTATE(1, 2)"), 56);
+    const std::int32_t up = keyStateUntil(false);
+    EXPECT_LT(down, 0);
+    EXPECT_GE(up, 0);
+    EXPECT_EQ(statement("state = KEYSTATE()"), 56);
+    EXPECT_EQ(statement("state = KEYSTATE(1, 2)"), 56);
 }
 
 // ---- Shell ----
@@ -269,9 +289,11 @@ TEST_F(SystemServices, SoundsThatCannotPlayLetTheRunGoOn) {
     ASSERT_EQ(statement("n = MEMALLOC(m, " + std::to_string(sound.size()) + ", 1)"), 0);
     std::memcpy(reinterpret_cast<void*>(static_cast<std::uintptr_t>(intOf("m"))), sound.data(), sound.size());
     const auto started = Clock::now();
-    // From a file and from memory, waiting and not (1), a missing file, stopping (empty name), and
-    // a block freed while its sound may still play.
+    // From a file and from memory, waiting and not (1), a missing file, a name with the in-memory
+    // flag (4; the name is never read as sound bytes), stopping (empty name), and a block freed
+    // while its sound may still play.
     for (const char* line : {"PLAYSOUND name, 0", "PLAYSOUND name, 1", "PLAYSOUND \"no such sound.wav\", 0",
+                             "PLAYSOUND name, 4",
                              "PLAYSOUND m, 0", "PLAYSOUND m, 1", "MEMFREE m", "PLAYSOUND m, 1",
                              "PLAYSOUND \"\", 0", "after = 1"})
         EXPECT_EQ(statement(line), 0) << line;
@@ -388,9 +410,11 @@ TEST_F(SystemServices, FileDialogGivesTheChosenPathOrNothingWhenCancelled) {
         EXPECT_EQ(statement("f = FILEDIALOG(\"Save as\", 0, 0, \"\", \"txt\", 0, dir)"), 0);
     }
     EXPECT_EQ(textOf("f"), scratch + "\\fresh.txt");
+    // Cancelled; the flags ask for a hook procedure and a template (0x20, 0x40) the statement
+    // has none of, and the dialog shows without them.
     {
         Answerer answer("Pick none", IDCANCEL);
-        EXPECT_EQ(statement("f = FILEDIALOG(\"Pick none\", 0, 1)"), 0);
+        EXPECT_EQ(statement("f = FILEDIALOG(\"Pick none\", 0, 1, \"\", \"\", 0x60)"), 0);
         EXPECT_TRUE(answer.found());
     }
     EXPECT_EQ(textOf("f"), "");
