@@ -237,6 +237,7 @@ void Kestrun::releaseProgram() {
     // program any more, so its images go now.
     images.reset();
     printers.reset();
+    sounds.reset();
     resultString = resultInt = resultFloat = resultDouble = resultPointer = resultInt64 = nullptr;
 
     releaseAnonymousVariables();

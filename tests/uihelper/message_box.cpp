@@ -81,6 +81,9 @@ MessageBoxInfo readMessageBox(HWND box) {
     };
     std::vector<Placed> placed;
     for (HWND child : children) {
+        if (isClass(child, "Edit") || isClass(child, "ComboBox") || isClass(child, "ListBox") ||
+            isClass(child, "SysListView32"))
+            info.takesInput = true;
         if (!(styleOf(child) & WS_VISIBLE) || !isClass(child, "Button")) continue;
         Placed p{};
         GetWindowRect(child, &p.rect);
@@ -97,7 +100,7 @@ MessageBoxInfo readMessageBox(HWND box) {
 }
 
 bool hasMessageBoxButtons(const MessageBoxInfo& info) {
-    return !info.buttons.empty() && std::all_of(info.buttons.begin(), info.buttons.end(), [](const BoxButton& b) {
+    return !info.takesInput && !info.buttons.empty() && std::all_of(info.buttons.begin(), info.buttons.end(), [](const BoxButton& b) {
                return b.id >= IDOK && b.id <= IDCONTINUE;
            });
 }
