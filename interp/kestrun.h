@@ -520,6 +520,19 @@ public:
     std::unique_ptr<SoundSubsystem> sounds;
     // ---- end of sound members ----
 
+    // ---- Choosers (members) ----
+    // The colour chooser's custom colours: the colours the user defines in one chooser are offered
+    // again by every later one of the run (all white until then).
+    struct ChooserColours {
+        static constexpr int kCount = 16;
+        ChooserColours() {
+            for (std::uint32_t& colour : custom) colour = 0x00FFFFFFu;
+        }
+        std::uint32_t custom[kCount];
+    };
+    ChooserColours chooserColours;
+    // ---- end of chooser members ----
+
     // ---- Library calls (members) ----
     // Storage of record members whose address a library function replaced during a call. It is
     // kept, not freed, until the interpreter goes: a pointer of the program may still hold an
