@@ -28,7 +28,7 @@ CKestrunDlg::~CKestrunDlg() {
     // No more events; the window goes before the control objects attached to its items.
     interpreter = nullptr;
     destroyWindow();
-    controls.clear();
+    win32::releaseChildren(controls);
 }
 
 void CKestrunDlg::destroyWindow() {

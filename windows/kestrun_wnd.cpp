@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "color_control.h"
 #include "kestrun.h"
 #include "user_handles.h"
 
@@ -36,6 +37,7 @@ CKestrunWnd::~CKestrunWnd() {
     // before its controls, its MDI client and its surface.
     interpreter = nullptr;
     destroyWindow();
+    win32::releaseChildren(children);
 }
 
 bool CKestrunWnd::create(const char* className, const char* title, const Placement& placement) {
@@ -186,7 +188,8 @@ std::int32_t CKestrunWnd::deliver(UINT message, WPARAM wParam, LPARAM lParam) {
 // 2. Every other message but the posted close request and WM_PAINT is offered to the program
 //    (sizing as 0x8009 with the window in lParam, a control's WM_COMMAND as 0x8004).
 // 3. A handler that closed the window ends the processing: nothing touches the window again.
-// 4. The message table's handler, if it handles the message, gives the result; otherwise a
+// 4. A coloured control's colour or drawing request is answered by that control.
+// 5. The message table's handler, if it handles the message, gives the result; otherwise a
 //    non-zero result of the program's handler is the result and suppresses the default
 //    processing; otherwise the default processing runs.
 LRESULT CKestrunWnd::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -209,6 +212,9 @@ LRESULT CKestrunWnd::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         handlerResult = deliver(event, wParam, eventParam);
         if (!hwnd()) return handlerResult;
     }
+    // The colour and owner-draw requests of a coloured control are answered by the control.
+    LRESULT reflected = 0;
+    if (reflectToControl(message, wParam, lParam, reflected)) return reflected;
     if (MessageHandler handler = handlerFor(message)) {
         LRESULT result = 0;
         if ((this->*handler)(message, wParam, lParam, result)) return result;

@@ -83,7 +83,13 @@ public:
     // least one was found (and the client was moved).
     bool layoutMdiClient();
 
-    // Takes ownership of a control made in this window.
+    // Makes one coloured control of a ControlType as a child of this window (rect in client
+    // coordinates, id the platform id) and keeps it in children. Style bit 0x80000 asks for a
+    // control that starts hidden. Null, with nothing left behind, for a type without control or
+    // when the platform could not make the window.
+    win32::WindowObject* createControl(std::uint32_t type, const char* text, std::uint32_t style, const RECT& rect,
+                                       int id);
+    // Takes ownership of a control made in this window (toolbars); an MDI frame makes room for it.
     void addChild(std::unique_ptr<win32::WindowObject> child);
 
     void destroyWindow() override;
