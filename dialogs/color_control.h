@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gdi_handles.h"
 #include "window_object.h"
@@ -174,6 +176,47 @@ protected:
 private:
     RichEditOleCallback* callback_;  // one reference held
     bool backColourSet_ = false;     // the program chose a background (sent again at each attach)
+};
+
+// A toolbar whose buttons carry program ids (+ 2024) and whose tooltips show texts the program
+// gave per button. It answers no colour requests.
+class CColorToolbar : public CColorControl {
+public:
+    // Longest tooltip text kept, in characters.
+    static constexpr std::size_t kTooltipLength = 79;
+
+    CColorToolbar() : CColorControl(COLOR_BTNFACE) {}
+    HBRUSH answerColourRequest(HDC dc, UINT kind) override { return nullptr; }
+
+    // Makes the toolbar window (class ToolbarWindow32, an empty rectangle) as a child of parent
+    // with the platform id. False when the platform made none.
+    bool create(DWORD style, HWND parent, int id);
+
+    // Replaces every button by count new ones, enabled (and wrapped in a vertical toolbar). With
+    // no ids each is a plain button of id 0 and image 0; with ids, 0 is a separator and any other
+    // id a button whose image and string index count the buttons so far. False when the toolbar
+    // refused a button (the buttons added before stay).
+    bool addButtons(const std::int32_t* ids, std::size_t count);
+
+    // The tooltip text of the button with the program's id: replaces the text of an id that has
+    // one, else adds it; cut to kTooltipLength. A zero id or missing text is ignored.
+    void addTooltip(std::int32_t programId, const char* text);
+    // The tooltip text of the button with that platform id, or null.
+    const char* tooltipFor(UINT_PTR platformId) const;
+
+protected:
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct Tooltip {
+        std::int32_t programId;
+        std::string text;
+    };
+    // Answers a notification the toolbar receives (from its tooltips); false leaves it to the
+    // toolbar's class.
+    bool onNotify(const NMHDR& header, LRESULT& result);
+
+    std::vector<Tooltip> tooltips_;
 };
 
 }  // namespace kestrun
