@@ -82,6 +82,12 @@ protected:
 // leaves the message to the parent's default processing.
 bool reflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+// Gives a tooltip notification that reached parent (some systems' toolbars pass their tooltips'
+// requests and custom drawing on to the toolbar's parent) to the coloured toolbar among parent's
+// children whose tooltip sent it. True with the answer in result when that toolbar answered; such a notification
+// is the toolbar's, not the parent's.
+bool answerToolbarTooltip(HWND parent, UINT message, LPARAM lParam, LRESULT& result);
+
 // The coloured control object for a control type; null for a type without one.
 std::unique_ptr<CColorControl> makeColorControl(std::uint32_t type);
 
@@ -204,6 +210,11 @@ public:
     // The tooltip text of the button with that platform id, or null.
     const char* tooltipFor(UINT_PTR platformId) const;
 
+    // Answers a notification from the toolbar's tooltips: a request for a button's text gets the
+    // text kept for it, the other tooltip notifications and custom drawing are taken as handled.
+    // False for any other notification.
+    bool answerNotify(const NMHDR& header, LRESULT& result);
+
 protected:
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -212,9 +223,6 @@ private:
         std::int32_t programId;
         std::string text;
     };
-    // Answers a notification the toolbar receives (from its tooltips); false leaves it to the
-    // toolbar's class.
-    bool onNotify(const NMHDR& header, LRESULT& result);
 
     std::vector<Tooltip> tooltips_;
 };

@@ -185,11 +185,12 @@ std::int32_t CKestrunWnd::deliver(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // 1. WM_DESTROY is the window's last event: the interpreter link goes first, then the program
 //    sees message 2, and nothing else is done.
-// 2. Every other message but the posted close request and WM_PAINT is offered to the program
+// 2. A toolbar's tooltip request passed on to the window goes back to that toolbar.
+// 3. Every other message but the posted close request and WM_PAINT is offered to the program
 //    (sizing as 0x8009 with the window in lParam, a control's WM_COMMAND as 0x8004).
-// 3. A handler that closed the window ends the processing: nothing touches the window again.
-// 4. A coloured control's colour or drawing request is answered by that control.
-// 5. The message table's handler, if it handles the message, gives the result; otherwise a
+// 4. A handler that closed the window ends the processing: nothing touches the window again.
+// 5. A coloured control's colour or drawing request is answered by that control.
+// 6. The message table's handler, if it handles the message, gives the result; otherwise a
 //    non-zero result of the program's handler is the result and suppresses the default
 //    processing; otherwise the default processing runs.
 LRESULT CKestrunWnd::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -199,6 +200,10 @@ LRESULT CKestrunWnd::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         EventRecord record{WM_DESTROY, static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam), 0, 0};
         return k->dispatchEvent(this, &record);
     }
+    // A request of a toolbar's tooltip that the toolbar passed on to its window is the toolbar's
+    // to answer: the program never sees it.
+    LRESULT tooltipAnswer = 0;
+    if (answerToolbarTooltip(hwnd(), message, lParam, tooltipAnswer)) return tooltipAnswer;
     std::int32_t handlerResult = 0;
     if (interpreter && message != kCloseRequestMessage && message != WM_PAINT) {
         UINT event = message;

@@ -608,6 +608,19 @@ TEST_F(Controls, ToolbarCreatedWithButtonsSeparatorsAndTooltips) {
     longTip.hdr.code = TTN_NEEDTEXTA;
     ::SendMessageA(bar, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&longTip));
     EXPECT_EQ(std::string(longTip.lpszText), std::string(79, 'x')) << "cut to 79 characters";
+    // A wide request that the toolbar passed on to the window is answered by the toolbar; the
+    // program does not see it.
+    HWND tooltip = reinterpret_cast<HWND>(::SendMessageA(bar, TB_GETTOOLTIPS, 0, 0));
+    ASSERT_NE(tooltip, nullptr);
+    setInt("want", 0x8004);
+    setInt("seen", 0);
+    NMTTDISPINFOW wide{};
+    wide.hdr.hwndFrom = tooltip;
+    wide.hdr.idFrom = 1 + kControlIdOffset;
+    wide.hdr.code = TTN_NEEDTEXTW;
+    EXPECT_EQ(::SendMessageA(hwnd("w"), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&wide)), 1);
+    EXPECT_STREQ(wide.lpszText ? wide.lpszText : L"", L"Adds a row");
+    EXPECT_EQ(intOf("seen"), 0);
     EXPECT_EQ(run1("CONTROLCMD w, 50, 10"), 0) << "no sub-command 10: nothing, no error";
 }
 
@@ -670,6 +683,22 @@ TEST_F(Controls, SelectionChangesAndScrollsReachTheHandlerWithTheControlId) {
     EXPECT_GE(intOf("seen"), 1);
     EXPECT_EQ(intOf("ctl"), 6);
     EXPECT_EQ(intOf("code"), WM_HSCROLL);
+}
+
+TEST_F(Controls, AToolbarButtonClickReportsTheButtonIdOnce) {
+    ASSERT_EQ(run1("LET ids, 10"), 0);
+    ASSERT_EQ(run1("n = TOOLBARCREATE(w, 0, 50, ids)"), 0);
+    HWND bar = control(50);
+    RECT button{};
+    ASSERT_TRUE(::SendMessageA(bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button)));
+    setInt("want", 0x8004);
+    setInt("wantCtl", 10);
+    const LPARAM at = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    ::SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageA(bar, WM_LBUTTONUP, 0, at);
+    pumpMessages();
+    EXPECT_EQ(intOf("seen"), 1);
+    EXPECT_EQ(intOf("notify"), 0u) << "BN_CLICKED";
 }
 
 TEST_F(Controls, AHandlerThatClosesTheWindowOnAButtonClick) {
