@@ -646,6 +646,25 @@ TEST_F(Controls, ToolbarCreationFailuresLeaveNothingBehind) {
     }
 }
 
+TEST_F(Controls, ControlsInAWindowPaintWithTheirColours) {
+    // The window hands its controls' colour and drawing requests to them: an owner-drawn push
+    // button, a static, a list box and an edit box paint their background in the colour set.
+    ::SetWindowPos(hwnd("w"), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    const COLORREF back = RGB(200, 30, 40);
+    const struct {
+        int id;
+        POINT inside;
+    } cases[] = {{1, {4, 4}}, {8, {95, 15}}, {5, {100, 60}}, {4, {110, 10}}};
+    for (const auto& c : cases)
+        ASSERT_EQ(run1("CONTROLSETCOLOURS w, " + std::to_string(c.id) + ", RGB(0, 0, 255), RGB(200, 30, 40)"), 0);
+    ::RedrawWindow(hwnd("w"), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pumpMessages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(screenPixel(control(c.id), c.inside.x, c.inside.y), back);
+    }
+}
+
 // ---- Events ---------------------------------------------------------------------------------------
 
 TEST_F(Controls, SelectionChangesAndScrollsReachTheHandlerWithTheControlId) {
