@@ -538,11 +538,14 @@ TEST_F(Controls, StatusBarPartsAndTexts) {
 
 TEST_F(Controls, ToolbarCreatedWithButtonsSeparatorsAndTooltips) {
     ASSERT_EQ(run1("LET ids, 1, 0, 2"), 0);
-    ASSERT_EQ(run1("n = TOOLBARCREATE(w, 0, 50, ids, 0x100)"), 0);
+    ASSERT_EQ(run1("n = TOOLBARCREATE(w, \"SPLIT\", 50, ids, 0x100)"), 0);
     EXPECT_EQ(intOf("n"), 1);
     HWND bar = control(50);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(className(50), "ToolbarWindow32");
+    auto images = reinterpret_cast<HIMAGELIST>(::SendMessageA(bar, TB_GETIMAGELIST, 0, 0));
+    ASSERT_NE(images, nullptr) << "the bitmap resource named gave the buttons their images";
+    EXPECT_GT(::ImageList_GetImageCount(images), 0);
     ASSERT_EQ(::SendMessageA(bar, TB_BUTTONCOUNT, 0, 0), 3);
     const struct {
         int idCommand;
@@ -741,7 +744,9 @@ TEST_F(Controls, FiveHundredWindowsFullOfControlsLeaveNoHandleBehind) {
         ASSERT_EQ(run1("ADDCONTROLS empty, \"M,,0,0,9,9,0,7\", \"T,t,0,0,9,9,0,8\", \"LV,,0,0,9,9,1,9\", "
                        "\"SW,,0,0,0,0,0,10\", \"RE,,0,0,9,9,0,11\""),
                   0);
-        ASSERT_EQ(run1("n = TOOLBARCREATE(empty, 0, 12, ids)"), 0);
+        // A bitmap resource by number: loaded for the toolbar, which keeps a copy of the images.
+        ASSERT_EQ(run1("n = TOOLBARCREATE(empty, 201, 12, ids)"), 0);
+        ASSERT_EQ(intOf("n"), 1);
         ASSERT_EQ(run1("SETFONT empty, \"Arial\", 9, 400, 0, 8"), 0);
         ASSERT_EQ(run1("CONTROLSETCOLOURS empty, 1, 0xFF, 0xFF00"), 0);
         ASSERT_EQ(run1("CONTROLCMD empty, 9, 4, 0, \"h\""), 0);
