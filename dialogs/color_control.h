@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gdi_handles.h"
 #include "window_object.h"
@@ -79,6 +81,12 @@ protected:
 // coloured control it concerns. True with the answer in result when the control answered; false
 // leaves the message to the parent's default processing.
 bool reflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// Gives a tooltip notification that reached parent (some systems' toolbars pass their tooltips'
+// requests and custom drawing on to the toolbar's parent) to the coloured toolbar among parent's
+// children whose tooltip sent it. True with the answer in result when that toolbar answered; such a notification
+// is the toolbar's, not the parent's.
+bool answerToolbarTooltip(HWND parent, UINT message, LPARAM lParam, LRESULT& result);
 
 // The coloured control object for a control type; null for a type without one.
 std::unique_ptr<CColorControl> makeColorControl(std::uint32_t type);
@@ -174,6 +182,49 @@ protected:
 private:
     RichEditOleCallback* callback_;  // one reference held
     bool backColourSet_ = false;     // the program chose a background (sent again at each attach)
+};
+
+// A toolbar whose buttons carry program ids (+ 2024) and whose tooltips show texts the program
+// gave per button. It answers no colour requests.
+class CColorToolbar : public CColorControl {
+public:
+    // Longest tooltip text kept, in characters.
+    static constexpr std::size_t kTooltipLength = 79;
+
+    CColorToolbar() : CColorControl(COLOR_BTNFACE) {}
+    HBRUSH answerColourRequest(HDC dc, UINT kind) override { return nullptr; }
+
+    // Makes the toolbar window (class ToolbarWindow32, an empty rectangle) as a child of parent
+    // with the platform id. False when the platform made none.
+    bool create(DWORD style, HWND parent, int id);
+
+    // Replaces every button by count new ones, enabled (and wrapped in a vertical toolbar). With
+    // no ids each is a plain button of id 0 and image 0; with ids, 0 is a separator and any other
+    // id a button whose image and string index count the buttons so far. False when the toolbar
+    // refused a button (the buttons added before stay).
+    bool addButtons(const std::int32_t* ids, std::size_t count);
+
+    // The tooltip text of the button with the program's id: replaces the text of an id that has
+    // one, else adds it; cut to kTooltipLength. A zero id or missing text is ignored.
+    void addTooltip(std::int32_t programId, const char* text);
+    // The tooltip text of the button with that platform id, or null.
+    const char* tooltipFor(UINT_PTR platformId) const;
+
+    // Answers a notification from the toolbar's tooltips: a request for a button's text gets the
+    // text kept for it, the other tooltip notifications and custom drawing are taken as handled.
+    // False for any other notification.
+    bool answerNotify(const NMHDR& header, LRESULT& result);
+
+protected:
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct Tooltip {
+        std::int32_t programId;
+        std::string text;
+    };
+
+    std::vector<Tooltip> tooltips_;
 };
 
 }  // namespace kestrun

@@ -28,7 +28,7 @@ CKestrunDlg::~CKestrunDlg() {
     // No more events; the window goes before the control objects attached to its items.
     interpreter = nullptr;
     destroyWindow();
-    controls.clear();
+    win32::releaseChildren(controls);
 }
 
 void CKestrunDlg::destroyWindow() {
@@ -195,6 +195,12 @@ void CKestrunDlg::deliver(UINT message, WPARAM wParam, LPARAM lParam) {
 //    WM_COMMAND as 0x8004.
 // 3. The dialog manager gets the value of step 1; what step 1 left goes to its default processing.
 INT_PTR CKestrunDlg::dialogProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A request of a toolbar's tooltip passed on to the dialog is the toolbar's to answer.
+    LRESULT tooltipAnswer = 0;
+    if (answerToolbarTooltip(hwnd(), message, lParam, tooltipAnswer)) {
+        ::SetWindowLongPtrA(hwnd(), DWLP_MSGRESULT, tooltipAnswer);
+        return TRUE;
+    }
     INT_PTR result = FALSE;
     const bool handled = ownProcessing(message, wParam, lParam, result);
     if (interpreter) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "color_control.h"
 #include "draw_support.h"
 #include "results.h"
 
@@ -109,9 +110,14 @@ Statement* Kestrun::CmdSetFont(Statement* st) {
     if (st->argCount == 6) {
         HWND control = targetWindow(*this, st, object, 5);
         if (!control) return nullptr;
-        // Controls that keep a font of their own come with the coloured controls; until then the
-        // control is given the font only when it is a window of the program, which owns it.
-        if (auto* childWindow = dynamic_cast<CKestrunWnd*>(win32::WindowObject::fromHandle(control))) {
+        // A coloured control owns the font it is given (the one it had goes); a program window
+        // takes it into its drawing state; any other child is left alone.
+        if (auto* coloured = dynamic_cast<CColorControl*>(win32::WindowObject::fromHandle(control))) {
+            if (HFONT made = ::CreateFontIndirectA(&logFont)) {
+                win32::WindowObject::UseGuard inUse(object);
+                coloured->setFont(made);
+            }
+        } else if (auto* childWindow = dynamic_cast<CKestrunWnd*>(win32::WindowObject::fromHandle(control))) {
             DrawScope scope(childWindow, true);
             if (HDC dc = scope.dc()) {
                 HFONT temporary = ::CreateFontIndirectA(&logFont);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "browser_control.h"
+#include "color_control.h"
 #include "kestrun.h"
 #include "user_handles.h"
 
@@ -37,6 +38,7 @@ CKestrunWnd::~CKestrunWnd() {
     // before its controls, its MDI client and its surface.
     interpreter = nullptr;
     destroyWindow();
+    win32::releaseChildren(children);
 }
 
 bool CKestrunWnd::create(const char* className, const char* title, const Placement& placement) {
@@ -187,13 +189,15 @@ std::int32_t CKestrunWnd::deliver(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // 1. WM_DESTROY is the window's last event: the interpreter link goes first, then the program
 //    sees message 2, and nothing else is done.
-// 2. Every other message but the posted close request and WM_PAINT is offered to the program
+// 2. A toolbar's tooltip request passed on to the window goes back to that toolbar.
+// 3. Every other message but the posted close request and WM_PAINT is offered to the program
 //    (sizing as 0x8009 with the window in lParam, a control's WM_COMMAND as 0x8004).
-// 3. A handler that closed the window ends the processing: nothing touches the window again.
-// 4. The message table's handler, if it handles the message, gives the result; otherwise a
+// 4. A handler that closed the window ends the processing: nothing touches the window again.
+// 5. A coloured control's colour or drawing request is answered by that control.
+// 6. The message table's handler, if it handles the message, gives the result; otherwise a
 //    non-zero result of the program's handler is the result and suppresses the default
 //    processing; otherwise the default processing runs.
-// 5. A hosted browser is sized with the client area.
+// 7. A hosted browser is sized with the client area.
 LRESULT CKestrunWnd::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
         Kestrun* k = std::exchange(interpreter, nullptr);
@@ -201,6 +205,10 @@ LRESULT CKestrunWnd::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         EventRecord record{WM_DESTROY, static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam), 0, 0};
         return k->dispatchEvent(this, &record);
     }
+    // A request of a toolbar's tooltip that the toolbar passed on to its window is the toolbar's
+    // to answer: the program never sees it.
+    LRESULT tooltipAnswer = 0;
+    if (answerToolbarTooltip(hwnd(), message, lParam, tooltipAnswer)) return tooltipAnswer;
     std::int32_t handlerResult = 0;
     if (interpreter && message != kCloseRequestMessage && message != WM_PAINT) {
         UINT event = message;
@@ -214,6 +222,9 @@ LRESULT CKestrunWnd::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         handlerResult = deliver(event, wParam, eventParam);
         if (!hwnd()) return handlerResult;
     }
+    // The colour and owner-draw requests of a coloured control are answered by the control.
+    LRESULT reflected = 0;
+    if (reflectToControl(message, wParam, lParam, reflected)) return reflected;
     LRESULT result = 0;
     MessageHandler handler = handlerFor(message);
     if (!(handler && (this->*handler)(message, wParam, lParam, result)))

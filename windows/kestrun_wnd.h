@@ -120,7 +120,14 @@ public:
     void browserHistoryState(bool back, bool enabled) override;
     void browserDocumentComplete(bool topLevel) override;
 
-    // Takes ownership of a control made in this window.
+
+    // Makes one coloured control of a ControlType as a child of this window (rect in client
+    // coordinates, id the platform id) and keeps it in children. Style bit 0x80000 asks for a
+    // control that starts hidden. Null, with nothing left behind, for a type without control or
+    // when the platform could not make the window.
+    win32::WindowObject* createControl(std::uint32_t type, const char* text, std::uint32_t style, const RECT& rect,
+                                       int id);
+    // Takes ownership of a control made in this window (toolbars); an MDI frame makes room for it.
     void addChild(std::unique_ptr<win32::WindowObject> child);
 
     // Prints the window as a document of one page, named after the window's title, on printer

@@ -31,7 +31,8 @@ HWND targetWindow(Kestrun& k, Statement* st, win32::WindowObject* object, int id
     if (idArg >= st->argCount) return object->hwnd();
     std::int32_t id = 0;
     if (!fetchInt(k, st, idArg, id) || !stillHeld(k, object)) return nullptr;
-    HWND control = object->hwnd() ? ::GetDlgItem(object->hwnd(), id + kControlIdOffset) : nullptr;
+    const int platformId = static_cast<int>(static_cast<std::uint32_t>(id) + static_cast<std::uint32_t>(kControlIdOffset));
+    HWND control = object->hwnd() ? ::GetDlgItem(object->hwnd(), platformId) : nullptr;
     if (!control) k.errorCode = 30;
     return control;
 }

@@ -116,6 +116,15 @@ private:
     bool deleteWhenIdle_ = false;
 };
 
+// Deletes the objects of a window's or dialog's child list with destroyAndDelete and empties
+// the list: a control whose own message is still being processed (a click whose notification ran
+// the program's handler, which closed the parent) goes when that message has been processed.
+template <typename List>
+void releaseChildren(List& children) {
+    for (auto& child : children) WindowObject::destroyAndDelete(child.release());
+    children.clear();
+}
+
 // A window of a class the engine does not own (the MDI client): owned, destroyed with its owner,
 // its messages left to its own class.
 class ForeignWindow : public WindowObject {
