@@ -29,6 +29,8 @@ repo="$(cd "$here/../.." && pwd)"
 [ $# -eq 3 ] || { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 engine="$(realpath "$1")" uihelper="$(realpath "$2")" kbuild="$(realpath "$3")"
 export WINEPREFIX="${WINEPREFIX:-$repo/build/wine}" WINEDEBUG="${WINEDEBUG:--all}"
+# Waits stretch by the host's time scale (slow, emulated hosts).
+export KESTRUN_TIME_SCALE="${KESTRUN_TIME_SCALE:-$("$repo/platform/hostcaps" time-scale)}"
 
 failures=0
 say() { printf 'examples: %s\n' "$*" >&2; }
@@ -63,10 +65,10 @@ start_timed_out() {
 }
 
 # The text (blanks squeezed) of the PDF file of document DOC in DIR, once the queue has written it
-# (at most 60 s); nothing when none comes.
+# (at most 60 s, stretched by the host's time scale); nothing when none comes.
 pdf_text() {
     local waited=0 file
-    while [ "$waited" -lt 60 ]; do
+    while [ "$waited" -lt $((60 * ${KESTRUN_TIME_SCALE:-1})) ]; do
         file="$(ls -t "$1/$2"*.pdf 2>/dev/null | head -n1 || true)"
         if [ -n "$file" ] && tail -c 64 "$file" | grep -q '%%EOF'; then
             pdftotext -layout "$file" - | tr -s ' ' ' '

@@ -16,6 +16,8 @@ engine="$(realpath "$1")" uihelper="$(realpath "$2")" kbuild="$(realpath "$3")"
 export WINEPREFIX="${WINEPREFIX:-$repo/build/wine}" WINEDEBUG="${WINEDEBUG:--all}"
 winrun="$repo/platform/winrun"
 queue="$repo/platform/printer_queue"
+# Waits stretch by the host's time scale (slow, emulated hosts).
+scale="${KESTRUN_TIME_SCALE:-$("$repo/platform/hostcaps" time-scale)}"
 
 failures=0
 say() { printf 'printing: %s\n' "$*" >&2; }
@@ -46,7 +48,7 @@ run_ui() {
     local name="$1" args=() step
     shift
     for step in "$@"; do args+=(--step "$step"); done
-    ( cd "$work" && timeout 300 "$winrun" uihelper.exe run --timeout 90000 "${args[@]}" -- "$name.exe" \
+    ( cd "$work" && timeout $((300 * scale)) "$winrun" uihelper.exe run --timeout 90000 "${args[@]}" -- "$name.exe" \
         > "$name.report" 2>&1 ) || true
 }
 
@@ -54,10 +56,10 @@ run_ui() {
 stdout_of() { sed -n 's/^stdout: //p' "$work/$1.report"; }
 
 # The PDF file of the job whose document name starts with PREFIX, once it is there (at most
-# 60 s); nothing when none comes.
+# 60 s, stretched by the time scale); nothing when none comes.
 wait_pdf() {
     local waited=0 file
-    while [ "$waited" -lt 60 ]; do
+    while [ "$waited" -lt $((60 * scale)) ]; do
         file="$(ls -t "$pdf_dir/$1"*.pdf 2>/dev/null | head -n1 || true)"
         # A file the converter still writes has no end marker yet.
         if [ -n "$file" ] && tail -c 64 "$file" | grep -q '%%EOF'; then
@@ -214,7 +216,7 @@ run_ui dialog 'wait-window title=Print' 'key Escape' 'sleep 1500' 'wait-window t
 out="$(stdout_of dialog)"
 [ "$out" = "chosen [] 1 5 2 0 \\nafter the window\\n" ] && pass "dialog cancelled: '$out'" ||
     fail "dialog cancelled: stdout '$out'"
-sleep 5
+sleep $((5 * scale))
 if ls "$pdf_dir/$tag-dialog"* >/dev/null 2>&1; then fail "a cancelled print dialog printed"; else
     pass "cancelled print dialogs printed nothing"; fi
 
