@@ -18,6 +18,17 @@ bool reachList(Kestrun& k, ControlRef& ref, ListKind& kind) {
     return findControlAgain(k, ref) && listKindOf(k, ref.control, kind);
 }
 
+// Arguments 0 and 1 as a list or combo box. False with errorCode set.
+bool fetchList(Kestrun& k, Statement* st, ControlRef& ref, ListKind& kind) {
+    return fetchControlRef(k, st, ref) && reachList(k, ref, kind);
+}
+
+// Arguments 0 and 1 as a list or combo box, found again after argument 2, a number. False with
+// errorCode set.
+bool fetchListAndNumber(Kestrun& k, Statement* st, ControlRef& ref, std::int32_t& number, ListKind& kind) {
+    return fetchControlRef(k, st, ref) && fetchInt(k, st, 2, number) && reachList(k, ref, kind);
+}
+
 UINT pick(ListKind kind, UINT listBoxMessage, UINT comboBoxMessage) {
     return kind == ListKind::ComboBox ? comboBoxMessage : listBoxMessage;
 }
@@ -67,9 +78,8 @@ Statement* Kestrun::CmdListGetString(Statement* st) {
     if (st->argCount != 3) return failStatement(*this, 56);
     ControlRef ref;
     std::int32_t index;
-    if (!fetchControlRef(*this, st, ref) || !fetchInt(*this, st, 2, index)) return nullptr;
     ListKind kind;
-    if (!reachList(*this, ref, kind)) return nullptr;
+    if (!fetchListAndNumber(*this, st, ref, index, kind)) return nullptr;
     const LRESULT length = sendToControl(ref, pick(kind, LB_GETTEXTLEN, CB_GETLBTEXTLEN), index, 0);
     if (length < 0 || !::IsWindow(ref.control)) return setStringResult(*this, st, "", 0);
     // The control writes the whole text: a buffer of its length, then the bounded copy.
@@ -86,9 +96,8 @@ Statement* Kestrun::CmdListDeleteString(Statement* st) {
     if (st->argCount != 3) return failStatement(*this, 56);
     ControlRef ref;
     std::int32_t index;
-    if (!fetchControlRef(*this, st, ref) || !fetchInt(*this, st, 2, index)) return nullptr;
     ListKind kind;
-    if (!reachList(*this, ref, kind)) return nullptr;
+    if (!fetchListAndNumber(*this, st, ref, index, kind)) return nullptr;
     sendToControl(ref, pick(kind, LB_DELETESTRING, CB_DELETESTRING), static_cast<WPARAM>(index), 0);
     return st;
 }
@@ -97,9 +106,8 @@ Statement* Kestrun::CmdListDeleteString(Statement* st) {
 Statement* Kestrun::CmdListGetCount(Statement* st) {
     if (st->argCount != 2) return failStatement(*this, 56);
     ControlRef ref;
-    if (!fetchControlRef(*this, st, ref)) return nullptr;
     ListKind kind;
-    if (!reachList(*this, ref, kind)) return nullptr;
+    if (!fetchList(*this, st, ref, kind)) return nullptr;
     return setIntResult(*this, st, static_cast<std::int32_t>(sendToControl(ref, pick(kind, LB_GETCOUNT, CB_GETCOUNT), 0, 0)));
 }
 
@@ -109,9 +117,8 @@ Statement* Kestrun::CmdListIsSelected(Statement* st) {
     if (st->argCount != 3) return failStatement(*this, 56);
     ControlRef ref;
     std::int32_t index;
-    if (!fetchControlRef(*this, st, ref) || !fetchInt(*this, st, 2, index)) return nullptr;
     ListKind kind;
-    if (!reachList(*this, ref, kind)) return nullptr;
+    if (!fetchListAndNumber(*this, st, ref, index, kind)) return nullptr;
     if (kind == ListKind::ComboBox)
         return setIntResult(*this, st, sendToControl(ref, CB_GETCURSEL, 0, 0) == index ? 1 : 0);
     const LRESULT selected = sendToControl(ref, LB_GETSEL, static_cast<WPARAM>(index), 0);
@@ -122,9 +129,8 @@ Statement* Kestrun::CmdListIsSelected(Statement* st) {
 Statement* Kestrun::CmdListGetSelection(Statement* st) {
     if (st->argCount != 2) return failStatement(*this, 56);
     ControlRef ref;
-    if (!fetchControlRef(*this, st, ref)) return nullptr;
     ListKind kind;
-    if (!reachList(*this, ref, kind)) return nullptr;
+    if (!fetchList(*this, st, ref, kind)) return nullptr;
     return setIntResult(*this, st,
                         static_cast<std::int32_t>(sendToControl(ref, pick(kind, LB_GETCURSEL, CB_GETCURSEL), 0, 0)));
 }
@@ -135,9 +141,8 @@ Statement* Kestrun::CmdListSetSelection(Statement* st) {
     if (st->argCount != 3) return failStatement(*this, 56);
     ControlRef ref;
     std::int32_t index;
-    if (!fetchControlRef(*this, st, ref) || !fetchInt(*this, st, 2, index)) return nullptr;
     ListKind kind;
-    if (!reachList(*this, ref, kind)) return nullptr;
+    if (!fetchListAndNumber(*this, st, ref, index, kind)) return nullptr;
     if (kind == ListKind::ComboBox)
         sendToControl(ref, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     else if (::GetWindowLongA(ref.control, GWL_STYLE) & LBS_EXTENDEDSEL)
@@ -152,9 +157,8 @@ Statement* Kestrun::CmdListSetHorizontalExtent(Statement* st) {
     if (st->argCount != 3) return failStatement(*this, 56);
     ControlRef ref;
     std::int32_t width;
-    if (!fetchControlRef(*this, st, ref) || !fetchInt(*this, st, 2, width)) return nullptr;
     ListKind kind;
-    if (!reachList(*this, ref, kind)) return nullptr;
+    if (!fetchListAndNumber(*this, st, ref, width, kind)) return nullptr;
     sendToControl(ref, pick(kind, LB_SETHORIZONTALEXTENT, CB_SETHORIZONTALEXTENT), static_cast<WPARAM>(width), 0);
     return st;
 }

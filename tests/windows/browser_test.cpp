@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser_control.h"
+#include "time_scale.h"
 #include "window_harness.h"
 
 namespace kestrun::test {
@@ -292,6 +293,14 @@ TEST_F(Browser, ClosingTheWindowGivesTheControlBack) {
     ASSERT_EQ(statement("CLOSEWINDOW b"), 0);
     pumpMessages();
     EXPECT_EQ(BrowserSite::liveSites(), sitesBefore);
+    // The control's own navigation, begun before the close, lets go of it a moment later; a
+    // reference the engine kept would stay for good.
+    for (long waited = 0; waited < scaled(3000); waited += 10) {
+        browser->AddRef();
+        if (browser->Release() == 1) break;
+        ::Sleep(10);
+        pumpMessages();
+    }
     EXPECT_EQ(browser->Release(), 0u);
 }
 

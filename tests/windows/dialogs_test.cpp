@@ -425,17 +425,9 @@ SUB onLocal
         // A dialog in a subroutine's variable goes, window and all, when the subroutine returns.
         ASSERT_EQ(statement("GOSUB makeOne"), 0);
     };
-    for (int i = 0; i < 5; ++i) cycle();
-    pumpMessages();
-    const HandleCounts before = handleCounts();
-    for (int i = 0; i < 500; ++i) {
-        cycle();
-        if (HasFatalFailure()) return;
-    }
-    pumpMessages();
-    const HandleCounts after = handleCounts();
-    EXPECT_LE(after.gdi - before.gdi, 20);
-    EXPECT_LE(after.user - before.user, 20);
+    const HandleCounts growth = handleGrowth(cycle, 5, 500);
+    EXPECT_LE(growth.gdi, 20);
+    EXPECT_LE(growth.user, 20);
 }
 
 }  // namespace

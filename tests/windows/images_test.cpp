@@ -359,16 +359,9 @@ TEST_F(Images, AThousandLoadDrawFreeCyclesLeaveTheHandleCountsWhereTheyWere) {
         ASSERT_EQ(statement("DRAWIMAGE w, h, 4, 160, 10"), 0);
         ASSERT_EQ(statement("FREEIMAGE h, 4"), 0);
     };
-    cycle();
-    const HandleCounts before = handleCounts();
-    for (int i = 0; i < 1000; ++i) {
-        cycle();
-        if (HasFatalFailure()) return;
-    }
-    const HandleCounts after = handleCounts();
-    EXPECT_LE(after.gdi - before.gdi, 20);
-    EXPECT_LE(after.user - before.user, 20);
-    std::printf("GDI objects %ld -> %ld, USER objects %ld -> %ld\n", before.gdi, after.gdi, before.user, after.user);
+    const HandleCounts growth = handleGrowth(cycle, 1, 1000);
+    EXPECT_LE(growth.gdi, 20);
+    EXPECT_LE(growth.user, 20);
 }
 
 struct ErrorCase {

@@ -1,5 +1,6 @@
 #include "window_harness.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -124,6 +125,24 @@ HandleCounts handleCounts() {
                         [](HANDLE h) { ::DeleteObject(static_cast<HGDIOBJ>(h)); }),
             objectsHeld([] { return static_cast<HANDLE>(::CreateMenu()); },
                         [](HANDLE h) { ::DestroyMenu(static_cast<HMENU>(h)); })};
+}
+
+HandleCounts handleGrowth(const std::function<void()>& cycle, int warmUp, int times) {
+    const auto pump = [] {
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageA(&message);
+        }
+    };
+    for (int i = 0; i < warmUp; ++i) cycle();
+    pump();
+    const HandleCounts before = handleCounts();
+    for (int i = 0; i < times && !::testing::Test::HasFatalFailure(); ++i) cycle();
+    pump();
+    const HandleCounts after = handleCounts();
+    std::printf("GDI objects %ld -> %ld, USER objects %ld -> %ld\n", before.gdi, after.gdi, before.user, after.user);
+    return {after.gdi - before.gdi, after.user - before.user};
 }
 
 }  // namespace kestrun::test

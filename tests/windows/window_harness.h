@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ struct HandleCounts {
     long gdi, user;
 };
 HandleCounts handleCounts();
+
+// How far the handle counts grow over `times` runs of cycle, after warmUp runs that make what the
+// system keeps for every later window (cached contexts, the input method's window). Messages are
+// pumped before each count. A run that fails fatally ends the runs.
+HandleCounts handleGrowth(const std::function<void()>& cycle, int warmUp, int times);
 
 class WindowProgram : public ::testing::Test {
 protected:

@@ -109,19 +109,11 @@ TEST_F(WindowSurface, AThousandWindowsOpenedPrintedIntoAndClosedLeaveNoHandles) 
         ASSERT_EQ(statement("PRINT child, \"some text\""), 0);
         ASSERT_EQ(statement("CLOSEWINDOW child"), 0);
     };
-    // The first windows make what the system keeps for every later one (cached contexts, the
-    // input method's window).
-    for (int i = 0; i < 20; ++i) cycle();
-    pumpMessages();
-    const HandleCounts before = handleCounts();
-    for (int i = 0; i < 1000; ++i) cycle();
-    pumpMessages();
-    const HandleCounts after = handleCounts();
+    const HandleCounts growth = handleGrowth(cycle, 20, 1000);
     // A leak in the cycle shows as a thousand objects or more; the system's own bookkeeping (menus
     // and windows of earlier tests it frees late) moves the count by a few at most.
-    EXPECT_LE(after.gdi - before.gdi, 20);
-    EXPECT_LE(after.user - before.user, 20);
-    std::printf("GDI objects %ld -> %ld, USER objects %ld -> %ld\n", before.gdi, after.gdi, before.user, after.user);
+    EXPECT_LE(growth.gdi, 20);
+    EXPECT_LE(growth.user, 20);
 }
 
 }  // namespace
