@@ -45,9 +45,15 @@ char* trimInPlace(char* begin, char* end) {
     return begin;
 }
 
+// True when the stored name (zero-terminated) is the wanted name of wantedLength characters,
+// which holds no zero byte, without regard to case. Compares from the first character on and
+// stops at the first difference, so that a chain of names sharing no prefix with the wanted one
+// costs one comparison a name.
 bool namesEqual(const char* stored, const char* wanted, std::size_t wantedLength) {
     if (toUpperAscii(stored[0]) != toUpperAscii(wanted[0])) return false;
-    return equalsNoCase(stored, std::strlen(stored), wanted, wantedLength);
+    for (std::size_t i = 1; i < wantedLength; ++i)
+        if (toUpperAscii(stored[i]) != toUpperAscii(wanted[i])) return false;  // also at stored's end
+    return stored[wantedLength] == '\0';
 }
 
 // Calls release(object) for every non-null handle slot of a WINDOW, DIALOG, FILE or BFILE variable, clearing
