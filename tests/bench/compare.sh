@@ -32,7 +32,7 @@ mkdir -p "$work/sdl"
 rm -f "$work"/*.csv
 
 # The peers draw no screen: brandy and sdlBasic get SDL's dummy drivers, their output goes to
-# standard output (brandy) or to result.txt in their working directory (sdlBasic).
+# standard output (brandy) or to result.txt beside the program (sdlBasic runs in its folder).
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export WINEPREFIX="${WINEPREFIX:-$repo/build/wine}" WINEDEBUG=-all
 
@@ -55,9 +55,9 @@ printed_by() {
   local who="$1" name="$2" cmd
   cmd="$(command_for "$who" "$name")"
   if [ "$who" = sdlbasic ]; then
-    rm -f "$work/sdl/result.txt"
+    rm -f "$work/result.txt"
     (cd "$work/sdl" && $cmd >/dev/null 2>&1) || true
-    cat "$work/sdl/result.txt" 2>/dev/null || true
+    cat "$work/result.txt" 2>/dev/null || true
   else
     (cd "$work/sdl" && $cmd 2>/dev/null) || true
   fi | tr -d '\r' | sed 's/[[:space:]]*$//' | sed '/^$/d'
