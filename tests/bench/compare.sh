@@ -83,7 +83,7 @@ cp "$idle" "$work/idle.exe"
 if [ "$mode" = native ]; then
   "$repo/platform/winrun" --start >/dev/null 2>&1 || true
   export DISPLAY="${DISPLAY:-:${KESTRUN_XVFB_DISPLAY:-97}}"
-  wineserver -p 600
+  wineserver -p 600 2>/dev/null || true  # already running for this prefix: it stays
   wine "$work/idle.exe" >/dev/null 2>&1 || true
 fi
 
