@@ -1,6 +1,7 @@
 // DRAWIMAGE: a bitmap, icon, metafile or picture the program holds, drawn into a window.
 #include <windows.h>
 
+#include "bitmap_printer.h"
 #include "draw_support.h"
 #include "image_store.h"
 #include "results.h"
@@ -63,10 +64,24 @@ void drawBitmap(HDC dc, HBITMAP bitmap, const ImagePlacement& at) {
     ::BitBlt(dc, at.x, at.y, at.width, at.height, source.get(), 0, 0, at.rasterOperation);
 }
 
-void drawImage(HDC dc, const ImageStore& store, const ImagePlacement& at) {
+// Puts bitmap on the page of printer context dc, stretched onto (x, y, x + width, y + height).
+void printBitmap(HDC dc, HBITMAP bitmap, const ImagePlacement& at) {
+    GBitmapPrinter printer;
+    printer.setBitmap(bitmap, nullptr);
+    printer.setDestRect(RECT{at.x, at.y, at.x + at.width, at.y + at.height});
+    printer.print(dc);
+}
+
+// Draws the image into dc; printing, a bitmap goes through the bitmap printer.
+void drawImage(HDC dc, bool printing, const ImageStore& store, const ImagePlacement& at) {
     switch (at.kind) {
         case ImageKind::Bitmap:
-            if (HBITMAP bitmap = store.bitmap(at.number)) drawBitmap(dc, bitmap, at);
+            if (HBITMAP bitmap = store.bitmap(at.number)) {
+                if (printing)
+                    printBitmap(dc, bitmap, at);
+                else
+                    drawBitmap(dc, bitmap, at);
+            }
             break;
         case ImageKind::Icon:
             if (HICON icon = store.icon(at.number)) ::DrawIconEx(dc, at.x, at.y, icon, 0, 0, 0, nullptr, DI_NORMAL);
@@ -92,7 +107,8 @@ void drawImage(HDC dc, const ImageStore& store, const ImagePlacement& at) {
 }  // namespace
 
 // DRAWIMAGE window, handle, type, x, y [, width, height [, raster operation]]: draws the image at
-// (x, y): a bitmap's width x height pixels with the raster operation (default SRCCOPY), an icon at
+// (x, y): a bitmap's width x height pixels with the raster operation (default SRCCOPY; while the
+// window is printed, the bitmap stretched onto width x height of the page), an icon at
 // its own size, a metafile stretched to width x height, a picture at its recorded size or
 // stretched to width x height. A number that is no image of that type the program holds (0, one
 // freed, any other) draws nothing.
@@ -105,7 +121,7 @@ Statement* Kestrun::CmdDrawImage(Statement* st) {
     ImageStore* store = imageStoreOf(*this);
     if (!store) return failStatement(*this, 2);
     DrawScope scope(window, true);
-    if (scope.dc()) drawImage(scope.dc(), *store, placement);
+    if (scope.dc()) drawImage(scope.dc(), window->printDC != nullptr, *store, placement);
     return st;
 }
 

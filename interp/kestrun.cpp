@@ -236,6 +236,8 @@ void Kestrun::releaseProgram() {
     // The windows are gone with their variables: no window shows a cursor or picture of the
     // program any more, so its images go now.
     images.reset();
+    printers.reset();
+    sounds.reset();
     resultString = resultInt = resultFloat = resultDouble = resultPointer = resultInt64 = nullptr;
 
     releaseAnonymousVariables();

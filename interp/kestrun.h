@@ -479,6 +479,9 @@ public:
     PtrList liveBlocks;
     // The allocated size of the live block at address block; 0 when block is no live block.
     std::uint32_t memoryBlockSize(const void* block) const;
+    // A new zeroed block of size bytes (at most 2^31 - 1), listed as live like the blocks MEMALLOC
+    // makes; null when memory runs out or size is too large.
+    void* newMemoryBlock(std::uint32_t size);
     // Frees every live block.
     void releaseMemoryBlocks();
     // The calendar time the date and time functions read (runtime/date_time.cpp): std::time,
@@ -495,6 +498,40 @@ public:
     };
     std::unique_ptr<ImageSubsystem> images;
     // ---- end of image members ----
+
+    // ---- Printing (members) ----
+    // What the printer statements keep for a run: the printer jobs the program opened and has not
+    // closed (images_print/printer_jobs.h). Made by the first job; it goes at the end of the run
+    // (releaseProgram) and finishes every job still open, so no printer stays open and no job
+    // stays unsent after the program.
+    struct PrinterSubsystem {
+        virtual ~PrinterSubsystem() = default;
+    };
+    std::unique_ptr<PrinterSubsystem> printers;
+    // ---- end of printing members ----
+
+    // ---- Sound (members) ----
+    // What the sound statement keeps for a run (system/sound_player.h): the copy of a sound from a
+    // memory block that may still be playing. Made by the first sound played from memory; it goes
+    // at the end of the run (releaseProgram), which stops that sound first.
+    struct SoundSubsystem {
+        virtual ~SoundSubsystem() = default;
+    };
+    std::unique_ptr<SoundSubsystem> sounds;
+    // ---- end of sound members ----
+
+    // ---- Choosers (members) ----
+    // The colour chooser's custom colours: the colours the user defines in one chooser are offered
+    // again by every later one of the run (all white until then).
+    struct ChooserColours {
+        static constexpr int kCount = 16;
+        ChooserColours() {
+            for (std::uint32_t& colour : custom) colour = 0x00FFFFFFu;
+        }
+        std::uint32_t custom[kCount];
+    };
+    ChooserColours chooserColours;
+    // ---- end of chooser members ----
 
     // ---- Library calls (members) ----
     // Storage of record members whose address a library function replaced during a call. It is

@@ -176,6 +176,11 @@ std::uint32_t Kestrun::memoryBlockSize(const void* block) const {
     return size;
 }
 
+void* Kestrun::newMemoryBlock(std::uint32_t size) {
+    if (size > kMaxBlockSize) return nullptr;
+    return newBlock(*this, size);
+}
+
 void Kestrun::releaseMemoryBlocks() {
     while (!liveBlocks.empty()) std::free(headerOf(liveBlocks.removeHead()));
 }

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "browser_control.h"
 #include "kestrun.h"
 #include "user_handles.h"
 
@@ -50,6 +51,7 @@ bool CKestrunWnd::create(const char* className, const char* title, const Placeme
     UseGuard inUse(this);
     ::ShowWindow(hwnd(), show);
     if (placement.mdiFrame && hwnd()) createMdiClient(show);
+    else if (placement.browser && hwnd()) createBrowser();
     return true;
 }
 
@@ -121,6 +123,8 @@ bool CKestrunWnd::layoutMdiClient() {
 }
 
 void CKestrunWnd::destroyWindow() {
+    // The browser control goes before the window it lives in.
+    browser.control.reset();
     HWND window = hwnd();
     if (!window) return;
     if (!::IsWindow(window)) {
@@ -189,6 +193,7 @@ std::int32_t CKestrunWnd::deliver(UINT message, WPARAM wParam, LPARAM lParam) {
 // 4. The message table's handler, if it handles the message, gives the result; otherwise a
 //    non-zero result of the program's handler is the result and suppresses the default
 //    processing; otherwise the default processing runs.
+// 5. A hosted browser is sized with the client area.
 LRESULT CKestrunWnd::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
         Kestrun* k = std::exchange(interpreter, nullptr);
@@ -209,12 +214,20 @@ LRESULT CKestrunWnd::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         handlerResult = deliver(event, wParam, eventParam);
         if (!hwnd()) return handlerResult;
     }
-    if (MessageHandler handler = handlerFor(message)) {
-        LRESULT result = 0;
-        if ((this->*handler)(message, wParam, lParam, result)) return result;
-    }
-    if (handlerResult != 0) return handlerResult;
-    return defaultProcessing(message, wParam, lParam);
+    LRESULT result = 0;
+    MessageHandler handler = handlerFor(message);
+    if (!(handler && (this->*handler)(message, wParam, lParam, result)))
+        result = handlerResult != 0 ? handlerResult : defaultProcessing(message, wParam, lParam);
+    if (message == WM_SIZE && browser.control && hwnd()) fitBrowser(LOWORD(lParam), HIWORD(lParam));
+    return result;
+}
+
+// The browser follows the client area's size; the window is redrawn once, with its children.
+void CKestrunWnd::fitBrowser(int width, int height) {
+    ::SendMessageA(hwnd(), WM_SETREDRAW, FALSE, 0);
+    browser.control->resize(width, height);
+    ::SendMessageA(hwnd(), WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 LRESULT CKestrunWnd::defaultProcessing(UINT message, WPARAM wParam, LPARAM lParam) {

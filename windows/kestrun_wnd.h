@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_events.h"
 #include "gdi_handles.h"
 #include "user_handles.h"
 #include "window_object.h"
@@ -17,6 +18,7 @@
 namespace kestrun {
 
 class Kestrun;
+class BrowserControl;
 
 // Options of the open statement's flags that are the engine's own, not window styles.
 constexpr std::uint32_t kOpenNoSurface = 0x10;
@@ -32,6 +34,8 @@ constexpr UINT kCloseRequestMessage = 0x8002;   // posted by the close box; deli
 constexpr UINT kMenuEventMessage = 0x8003;
 constexpr UINT kControlEventMessage = 0x8004;
 constexpr UINT kSizeEventMessage = 0x8009;
+constexpr UINT kBrowseBeforeMessage = 0x800D;  // the hosted browser is about to navigate
+constexpr UINT kBrowseDoneMessage = 0x800E;    // the hosted browser completed a navigation
 constexpr UINT kEraseEventMessage = 0x800F;
 
 // Commands of an MDI frame's "&Window" menu and the MDI client's settings.
@@ -41,7 +45,26 @@ constexpr UINT kMdiArrangeCommand = 0x8007;
 constexpr UINT kMdiClientId = 3244;
 constexpr UINT kMdiFirstChildId = 16464;
 
-class CKestrunWnd : public win32::WindowObject {
+// What a window that hosts a browser control keeps of it: the control and what its events
+// reported, which the program reads and sets through BROWSER.
+struct BrowserState {
+    BrowserState();
+    ~BrowserState();
+    BrowserState(const BrowserState&) = delete;
+    BrowserState& operator=(const BrowserState&) = delete;
+
+    std::unique_ptr<BrowserControl> control;  // null: the window hosts no browser
+    bool canGoBack = false;
+    bool canGoForward = false;
+    std::string navigateUrl;       // of the last announced or completed navigation
+    std::string navigateHeaders;   // of the last announced navigation
+    std::string navigatePostData;  // of the last announced navigation (bytes, zeros possible)
+    bool allowNavigate = true;     // the program's handler clears it to cancel an announced navigation
+    bool htmlPending = false;      // htmlText waits for the blank page to complete
+    std::string htmlText;
+};
+
+class CKestrunWnd : public win32::WindowObject, public BrowserEvents {
 public:
     // How the window is made (the open statement's options after decoding).
     struct Placement {
@@ -51,14 +74,16 @@ public:
         HWND parent = nullptr;
         bool mdiFrame = false;
         bool mdiChild = false;
+        bool browser = false;  // host a browser control over the client area (not for an MDI frame)
     };
 
     CKestrunWnd(Kestrun* interpreter, const char* handler, bool withSurface);
     ~CKestrunWnd() override;
 
     // Creates the platform window of class className (for an MDI frame also its "&Window" menu
-    // and MDI client) and shows it with the show command its style asks for. False when the
-    // platform window could not be made.
+    // and MDI client; otherwise, when asked, its browser control) and shows it with the show command its style asks for. False when the
+    // platform window could not be made (a browser that could not be made leaves the window
+    // without one).
     bool create(const char* className, const char* title, const Placement& placement);
 
     // Drawing scopes. beginDraw gives the context a drawing statement draws into, with the window's
@@ -83,8 +108,28 @@ public:
     // least one was found (and the client was moved).
     bool layoutMdiClient();
 
+    // Creates the browser control over the whole client area (open flag 0x100). False when it
+    // could not be made: the window then hosts none.
+    bool createBrowser();
+
+    // The hosted browser's events (browser_window_events.cpp): they update the browser state and
+    // reach the program as events 0x800D and 0x800E.
+    bool browserBeforeNavigate(const std::string& url, const std::string& headers,
+                               const std::string& postData) override;
+    void browserNavigateComplete(const std::string& url) override;
+    void browserHistoryState(bool back, bool enabled) override;
+    void browserDocumentComplete(bool topLevel) override;
+
     // Takes ownership of a control made in this window.
     void addChild(std::unique_ptr<win32::WindowObject> child);
+
+    // Prints the window as a document of one page, named after the window's title, on printer
+    // (a printer's context; the caller owns it). A window with a surface is printed from it,
+    // the whole surface scaled uniformly to fit the page at its top left; a window without one
+    // is redrawn by the program: its handler gets the paint event while every drawing statement
+    // on this window draws on the page, mapped from screen coordinates (landscape: the page's
+    // orientation). A page that fails aborts the document. (images_print/print_window.cpp)
+    void printDocument(HDC printer, bool landscape);
 
     void destroyWindow() override;
     const char* eventHandlerName() const override { return handlerName.c_str(); }
@@ -105,6 +150,7 @@ public:
     int drawNesting = 0;
     COLORREF backgroundColor;
     bool dialogKeys = false;
+    BrowserState browser;
     win32::OwnedFont font;
     win32::OwnedPen pen;
     COLORREF textBkColor = RGB(255, 255, 255);
@@ -155,6 +201,8 @@ private:
     LRESULT defaultProcessing(UINT message, WPARAM wParam, LPARAM lParam);
     // Builds the MDI frame's "&Window" menu and its MDI client; shown with showCommand.
     void createMdiClient(int showCommand);
+    // Sizes the hosted browser to the client area's new size.
+    void fitBrowser(int width, int height);
     // Shows a part of the surface (client coordinates) on the screen at once.
     void showSurfacePart(const RECT& part);
     // Copies the drawing state back from dc (the end of a drawing scope).

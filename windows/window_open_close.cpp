@@ -51,7 +51,8 @@ bool fetchParent(Kestrun& k, Statement* st, win32::WindowObject*& parentObject, 
 // 3. The object goes into the variable before its window is made, so the handler that sees the
 //    window's first events can name it. The style: the flags without the engine's own options;
 //    child windows are clipped among siblings, top-level ones clip their children and are pop-ups;
-//    a caption and system menu unless flag 0x40.
+//    a caption and system menu unless flag 0x40. Flag 0x100 puts a browser control over the client
+//    area (the window stays open without one when the control cannot be made).
 // 4. INT 1 when the window was made (it then joins the object list), 0 when not (the object stays
 //    in the variable until the window is closed).
 Statement* Kestrun::CmdOpenWindow(Statement* st) {
@@ -111,6 +112,7 @@ Statement* Kestrun::CmdOpenWindow(Statement* st) {
     placement.height = height;
     placement.mdiFrame = (flags & kOpenMdiFrame) != 0;
     placement.mdiChild = parentWindow && parentWindow->isMdiFrame();
+    placement.browser = (flags & kOpenBrowser) != 0;
     const bool hasParent = parentHandle != nullptr;
     DWORD style = stylePartOfOpenFlags(flags);
     style |= hasParent ? (WS_CHILD | WS_CLIPSIBLINGS) : WS_CLIPCHILDREN;

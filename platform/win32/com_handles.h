@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <oleauto.h>
+
 #include <utility>
 
 namespace kestrun::win32 {
@@ -40,6 +42,41 @@ public:
 
 private:
     Interface* object_ = nullptr;
+};
+
+// A BSTR the engine made (SysAllocString...): SysFreeString when the owner goes.
+class OwnedBstr {
+public:
+    explicit OwnedBstr(BSTR text = nullptr) : text_(text) {}
+    ~OwnedBstr() { reset(); }
+    OwnedBstr(const OwnedBstr&) = delete;
+    OwnedBstr& operator=(const OwnedBstr&) = delete;
+    BSTR get() const { return text_; }
+    explicit operator bool() const { return text_ != nullptr; }
+    void reset() {
+        if (text_) ::SysFreeString(std::exchange(text_, nullptr));
+    }
+    // The empty slot a call that hands out a BSTR writes into.
+    BSTR* receive() {
+        reset();
+        return &text_;
+    }
+
+private:
+    BSTR text_;
+};
+
+// A VARIANT: VariantClear when the owner goes (releasing what it holds).
+class OwnedVariant {
+public:
+    OwnedVariant() { ::VariantInit(&value_); }
+    ~OwnedVariant() { ::VariantClear(&value_); }
+    OwnedVariant(const OwnedVariant&) = delete;
+    OwnedVariant& operator=(const OwnedVariant&) = delete;
+    VARIANT* get() { return &value_; }
+
+private:
+    VARIANT value_;
 };
 
 // Movable global memory: GlobalFree when the owner goes, unless it was handed over (to a stream

@@ -18,6 +18,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 work="$repo/build/console-window-test"
+# Waits stretch by the host's time scale (slow, emulated hosts wait longer).
+scale="${KESTRUN_TIME_SCALE:-$("$repo/platform/hostcaps" time-scale)}"
 
 say() { printf 'console-window: %s\n' "$*" >&2; }
 fail() { say "FAIL: $*"; exit 1; }
@@ -60,12 +62,12 @@ inside() {
 
     # The console window carries the program's name in its title.
     local w
-    w="$(wait_window 'console_window' 240)" || fail "no console window appeared ($(cat helper.report 2>/dev/null))"
+    w="$(wait_window 'console_window' $((240 * scale)))" || fail "no console window appeared ($(cat helper.report 2>/dev/null))"
     say "console window $w: $(xdotool getwindowname "$w" 2>/dev/null)"
-    sleep 3
+    sleep $((3 * scale))
     import -window "$w" before.png
     press_return "$w"
-    sleep 5
+    sleep $((5 * scale))
     import -window "$w" after.png
     press_return "$w"
 
@@ -111,9 +113,11 @@ EOF
 cp "$uihelper" "$work/uihelper.exe"
 
 export WINEPREFIX="${WINEPREFIX:-$repo/build/wine}" WINEDEBUG="${WINEDEBUG:--all}"
+export KESTRUN_TIME_SCALE="$scale"
 "$repo/platform/winrun" --start
 if [ "$("$repo/platform/hostcaps" mode)" = vm ]; then
-    exec "$repo/platform/vm32/vm32" exec --timeout 600 --env "WINEPREFIX=$WINEPREFIX" --env "WINEDEBUG=$WINEDEBUG" \
+    exec "$repo/platform/vm32/vm32" exec --timeout $((600 * scale)) --env "WINEPREFIX=$WINEPREFIX" --env "WINEDEBUG=$WINEDEBUG" \
+        --env "KESTRUN_TIME_SCALE=$scale" \
         -- bash "$here/console_window_test.sh" --inside
 fi
 export DISPLAY="${DISPLAY:-:${KESTRUN_XVFB_DISPLAY:-97}}"

@@ -258,6 +258,12 @@ std::string describeMismatch(const Expectations& e, const Report& r, const fs::p
     return out.str();
 }
 
+// True when the run reached the helper's deadline before the program showed any sign of life:
+// no output on either stream, no window, no box.
+bool startTimedOut(const Report& r) {
+    return r.timedOut && r.stdoutText.empty() && r.stderrText.empty() && r.windows.empty() && r.boxes.empty();
+}
+
 class Program : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Program, BehavesAsItsCommentsSay) {
@@ -268,9 +274,10 @@ TEST_P(Program, BehavesAsItsCommentsSay) {
     provideTestLibrary();
 
     const Expectations e = readExpectations(source);
-    // Under slow emulation Wine can fail to bring up its desktop process in time, and then the
-    // first window of a run never appears. Such a run differs from every expectation in a way a
-    // second run does not repeat, so a program gets up to two runs and must match in one.
+    // Under slow emulation Wine can miss its own deadlines while it brings up a process (its
+    // desktop, its boot event): the program then never gets going and the run ends at the
+    // helper's deadline without a sign of life. Only such a start is tried once more; any other
+    // difference counts at once.
     std::string mismatch;
     Report r;
     const fs::path cwd = workDir() / (GetParam() + ".cwd");
@@ -286,7 +293,7 @@ TEST_P(Program, BehavesAsItsCommentsSay) {
             dated.stdoutText = withDateOf(e.stdoutText, std::time(nullptr));
             mismatch = describeMismatch(dated, r, cwd);
         }
-        if (mismatch.empty()) break;
+        if (mismatch.empty() || !startTimedOut(r)) break;
     }
     EXPECT_EQ(mismatch, "") << r.raw;
 }

@@ -14,7 +14,12 @@
 #   expect-dark: PNG L,T,R,B N      at least N dark pixels in that rectangle of a screenshot
 #   file: NAME ARGS...         a file the example finds beside it, made by the converter
 #                              (convert ARGS... NAME in the work directory)
+#   text-file: NAME TEXT       a text file the example finds beside it, holding TEXT (C escapes: \r\n)
+#   expect-file: NAME TEXT     after the run the example's file NAME holds exactly TEXT (C escapes)
 #   pack: OPTIONS...           more options for the builder's pack command (--resource ...)
+#   expect-pdf-text: DOC TEXT  the example printed a document whose PDF file name starts with DOC
+#                              (the document name, blanks as _) and whose text (pdftotext) holds
+#                              TEXT; the PDF queue of platform/printer_queue is the default printer
 # An example may have more runs in tests/e2e/examples/NAME.WAY.steps (another way through it).
 # The pictures and reports stay in build/examples-test/NAME (and NAME.WAY) for a look.
 set -euo pipefail
@@ -50,6 +55,27 @@ dark_pixels() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# True when a helper report shows a run that reached its deadline before the program showed a
+# window or a box or wrote anything.
+start_timed_out() {
+    grep -q '^timeout: 1' "$1" && ! grep -qE '^(window|box): ' "$1" &&
+        grep -qE '^stdout: ?$' "$1" && grep -qE '^stderr: ?$' "$1"
+}
+
+# The text (blanks squeezed) of the PDF file of document DOC in DIR, once the queue has written it
+# (at most 60 s); nothing when none comes.
+pdf_text() {
+    local waited=0 file
+    while [ "$waited" -lt 60 ]; do
+        file="$(ls -t "$1/$2"*.pdf 2>/dev/null | head -n1 || true)"
+        if [ -n "$file" ] && tail -c 64 "$file" | grep -q '%%EOF'; then
+            pdftotext -layout "$file" - | tr -s ' ' ' '
+            return 0
+        fi
+        sleep 1; waited=$((waited + 1))
+    done
+}
+
 "$repo/platform/winrun" --start
 # One run of example NAME (packed from SOURCE) with the steps and expectations of STEPS_FILE,
 # working in WORK.
@@ -62,9 +88,18 @@ run_steps() {
             file:*) read -r file_name file_args <<<"${line#file: }"
                     # shellcheck disable=SC2086  # the converter's arguments are words
                     ( cd "$work" && convert $file_args "$file_name" ) ;;
+            text-file:*) read -r file_name file_args <<<"${line#text-file: }"
+                    printf '%b' "$file_args" > "$work/$file_name" ;;
             pack:*) read -r -a more <<<"${line#pack: }"; pack_options+=("${more[@]}") ;;
         esac
     done < "$steps_file"
+    # An example that prints gets the PDF queue, without the files of earlier runs.
+    local pdf_dir="" doc
+    if grep -q '^expect-pdf-text:' "$steps_file"; then
+        "$repo/platform/printer_queue" ensure
+        pdf_dir="$("$repo/platform/printer_queue" pdf-dir)"
+        while read -r doc _; do rm -f "$pdf_dir/$doc"*.pdf; done < <(sed -n 's/^expect-pdf-text: //p' "$steps_file")
+    fi
     ( cd "$work" && "$kbuild" pack "$source" -o "$name.exe" --engine "$engine" "${pack_options[@]}" )
     cp "$uihelper" "$work/uihelper.exe"
     local args=() expect_exit=0
@@ -76,8 +111,15 @@ run_steps() {
             expect-exit:*) expect_exit="${line#expect-exit: }" ;;
         esac
     done < "$steps_file"
-    ( cd "$work" && "$repo/platform/winrun" uihelper.exe run --timeout 120000 --stdin stdin.txt "${args[@]}" \
-        -- "$name.exe" > report.txt 2>&1 ) || true
+    # A start that Wine let time out (slow emulation: the program never showed a window or wrote a
+    # line before the deadline) is tried once more; anything else counts at once.
+    local attempt
+    for attempt in 1 2; do
+        ( cd "$work" && "$repo/platform/winrun" uihelper.exe run --timeout 120000 --stdin stdin.txt "${args[@]}" \
+            -- "$name.exe" > report.txt 2>&1 ) || true
+        start_timed_out "$work/report.txt" || break
+        say "$(basename "$work"): the start timed out (attempt $attempt)"
+    done
     grep -q "^exit: $expect_exit\$" "$work/report.txt" || fail "exit code is not $expect_exit: $(cat "$work/report.txt")"
     grep -q '|result=failed|' "$work/report.txt" && fail "a step failed: $(grep 'result=failed' "$work/report.txt")"
     while IFS= read -r line || [ -n "$line" ]; do
@@ -92,6 +134,14 @@ run_steps() {
                 read -r png at colour <<<"${line#expect-near: }"
                 got="$(pixel_of "$work/$png" "$at")"
                 near_colour "$got" "$colour" || fail "$png at $at is $got, not near $colour" ;;
+            expect-pdf-text:*)
+                read -r doc text <<<"${line#expect-pdf-text: }"
+                pdf_text "$pdf_dir" "$doc" > "$work/$doc.txt"
+                grep -qF -- "$text" "$work/$doc.txt" || fail "the printed $doc lacks '$text': $(tr '\n' ' ' < "$work/$doc.txt")" ;;
+            expect-file:*)
+                read -r file_name file_args <<<"${line#expect-file: }"
+                cmp -s "$work/$file_name" <(printf '%b' "$file_args") ||
+                    fail "$file_name holds '$(od -c "$work/$file_name" 2>&1 | head -5)', not '$file_args'" ;;
             expect-dark:*)
                 read -r png area least <<<"${line#expect-dark: }"
                 got="$(dark_pixels "$work/$png" "$area")"

@@ -8,19 +8,21 @@
 # 2. A tree that an earlier failed configure left broken (a cache without build files) does not
 #    stay broken: with the toolchain back, the same command builds what it needs and runs the
 #    program, without anything removed by hand.
-# The clone is of the committed state (HEAD). It shares this checkout's Wine prefix, so no new
-# prefix is made.
+# The clone is of the committed state (HEAD). It lies inside this checkout's build folder and
+# shares its Wine prefix (and, on a host that runs Wine in the VM, that VM, which sees the build
+# folder), so no new prefix is made and no second VM boots.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
-work="$(mktemp -d)"
+mkdir -p "$repo/build"
+work="$(mktemp -d "$repo/build/first-run.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 say() { printf 'first-run: %s\n' "$*" >&2; }
 fail() { say "FAIL: $*"; exit 1; }
 
 git clone -q "$repo" "$work/clone"
-export WINEPREFIX="${WINEPREFIX:-$repo/build/wine}"
+export WINEPREFIX="${WINEPREFIX:-$repo/build/wine}" VM32_BUILD="${VM32_BUILD:-$repo/build}"
 
 # Every program of PATH but the mingw-w64 toolchain's (links in one folder; /bin is /usr/bin here).
 mkdir -p "$work/path"

@@ -10,6 +10,8 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
+# A run may take longer by the host's time scale (slow, emulated hosts).
+scale="${KESTRUN_TIME_SCALE:-$("$repo/platform/hostcaps" time-scale)}"
 [ $# -eq 2 ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 engine="$1" kbuild="$2"
 work="$repo/build/guide-test"
@@ -29,7 +31,7 @@ for source in "$work"/*.kb; do
     count=$((count + 1))
     mkdir -p "$work/$n"
     "$kbuild" pack "$source" -o "$work/$n/example.exe" --engine "$engine"
-    ( cd "$work/$n" && timeout 120 "$repo/platform/winrun" example.exe </dev/null >stdout.txt 2>stderr.txt ) || true
+    ( cd "$work/$n" && timeout $((120 * scale)) "$repo/platform/winrun" example.exe </dev/null >stdout.txt 2>stderr.txt ) || true
     tr -d '\r' < "$work/$n/stdout.txt" > "$work/$n/stdout.lf"
     if ! cmp -s "$work/$n/stdout.lf" "$work/$n.expected"; then
         failures=$((failures + 1))

@@ -1,10 +1,11 @@
 #include "close_box.h"
 
+#include "time_scale.h"
+
 namespace uihelper {
 
 namespace {
 
-constexpr UINT kAnswerTimeoutMs = 2000;
 // How far from the window's right edge, as a share of its width, the close box is looked for.
 constexpr LONG kSearchWidthDivisor = 3;
 constexpr LONG kSearchStep = 2;
@@ -13,7 +14,7 @@ constexpr LONG kSearchStep = 2;
 LRESULT hitTest(HWND hwnd, POINT p) {
     DWORD_PTR answer = HTNOWHERE;
     if (!SendMessageTimeoutW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y), SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                             kAnswerTimeoutMs, &answer))
+                             answerTimeoutMs(), &answer))
         return HTNOWHERE;
     return static_cast<LRESULT>(answer);
 }

@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include "time_scale.h"
+
 #include <algorithm>
 
 #include "window_text.h"
@@ -10,7 +12,6 @@ namespace {
 
 // The id the system gives a message box's text control.
 constexpr int kTextControlId = 0xFFFF;
-constexpr UINT kAnswerTimeoutMs = 2000;
 
 LONG_PTR styleOf(HWND hwnd) { return GetWindowLongPtrA(hwnd, GWL_STYLE); }
 
@@ -44,7 +45,7 @@ bool hasButton(const MessageBoxInfo& info, int id) {
 int findDefaultId(HWND box, const MessageBoxInfo& info) {
     if (info.buttons.empty()) return 0;
     DWORD_PTR answer = 0;
-    if (SendMessageTimeoutA(box, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerTimeoutMs,
+    if (SendMessageTimeoutA(box, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, answerTimeoutMs(),
                             &answer) &&
         HIWORD(answer) == DC_HASDEFID && hasButton(info, LOWORD(answer)))
         return LOWORD(answer);
@@ -80,6 +81,9 @@ MessageBoxInfo readMessageBox(HWND box) {
     };
     std::vector<Placed> placed;
     for (HWND child : children) {
+        if (isClass(child, "Edit") || isClass(child, "ComboBox") || isClass(child, "ListBox") ||
+            isClass(child, "SysListView32"))
+            info.takesInput = true;
         if (!(styleOf(child) & WS_VISIBLE) || !isClass(child, "Button")) continue;
         Placed p{};
         GetWindowRect(child, &p.rect);
@@ -96,7 +100,7 @@ MessageBoxInfo readMessageBox(HWND box) {
 }
 
 bool hasMessageBoxButtons(const MessageBoxInfo& info) {
-    return !info.buttons.empty() && std::all_of(info.buttons.begin(), info.buttons.end(), [](const BoxButton& b) {
+    return !info.takesInput && !info.buttons.empty() && std::all_of(info.buttons.begin(), info.buttons.end(), [](const BoxButton& b) {
                return b.id >= IDOK && b.id <= IDCONTINUE;
            });
 }

@@ -20,6 +20,7 @@ struct MessageBoxInfo {
     std::string text;
     std::vector<BoxButton> buttons;  // visible buttons, left to right (top to bottom)
     int defaultId = 0;               // id of the default button; 0 when there are no buttons
+    bool takesInput = false;         // it has a control a person types or picks in (edit, list)
 };
 
 // Which button to press: the box's default one, or the one with a given text or control id.
@@ -35,8 +36,9 @@ bool isMessageBox(const std::string& className);
 
 MessageBoxInfo readMessageBox(HWND box);
 // True when the buttons read are a message box's: at least one, each with one of the ids the
-// system gives message-box buttons (IDOK to IDCONTINUE). A program's own dialog (same window
-// class, buttons of its own ids) is neither recorded as a box nor answered.
+// system gives message-box buttons (IDOK to IDCONTINUE), and nothing to type or pick in. A
+// program's own dialog (same window class, buttons of its own ids) and the system's file dialog
+// (OK and Cancel, but a name box and a file list) are neither recorded as boxes nor answered.
 bool hasMessageBoxButtons(const MessageBoxInfo& info);
 
 // The chosen button if the box has one, else the box's default button; nullptr for a box

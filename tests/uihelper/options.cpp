@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cwchar>
 
+#include "time_scale.h"
 #include "win_handle.h"
 #include "win_text.h"
 
@@ -143,6 +144,12 @@ bool parseOptions(int argc, wchar_t** argv, Options& options, std::string& error
     }
     options.launch.program = argv[i];
     for (++i; i < argc; ++i) options.launch.args.emplace_back(argv[i]);
+    // On a slow host every wait and pause lasts longer by the same factor.
+    options.timeoutMs = scaledMs(options.timeoutMs);
+    for (Step& step : options.steps) {
+        if (step.timeoutMs) step.timeoutMs = scaledMs(*step.timeoutMs);
+        step.sleepMs = scaledMs(step.sleepMs);
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "close_box.h"
 #include "input.h"
 #include "screenshot.h"
+#include "time_scale.h"
 #include "window_find.h"
 #include "window_list.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr DWORD kPollMs = 20;
 constexpr DWORD kSettleMs = 100;
-constexpr UINT kAnswerTimeoutMs = 2000;
 // How long a screenshot waits for the window to paint, and how it waits for a steady picture.
 constexpr DWORD kPaintWaitMs = 3000;
 constexpr int kSteadyAttempts = 20;
@@ -97,7 +97,7 @@ bool StepRunner::waitFor(const Step& step, Done done) {
 void StepRunner::settle(HWND hwnd) {
     // The input is in the program's queue; a message round trip and a pause let it be read.
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerTimeoutMs, &ignored);
+    SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, answerTimeoutMs(), &ignored);
     session_.pump(kSettleMs);
 }
 

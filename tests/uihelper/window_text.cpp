@@ -1,5 +1,7 @@
 #include "window_text.h"
 
+#include "time_scale.h"
+
 #include <algorithm>
 
 namespace uihelper {
@@ -9,7 +11,6 @@ namespace {
 // Longest text read; longer texts are cut there.
 constexpr size_t kMaxTextLength = 64 * 1024;
 // How long a busy window may take to answer a text request.
-constexpr UINT kAnswerTimeoutMs = 2000;
 
 }  // namespace
 
@@ -31,11 +32,11 @@ std::string windowTitle(HWND hwnd) {
 std::string controlText(HWND hwnd) {
     const UINT flags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
     DWORD_PTR length = 0;
-    if (SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, flags, kAnswerTimeoutMs, &length)) {
+    if (SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, flags, answerTimeoutMs(), &length)) {
         std::string buf(std::min<size_t>(length, kMaxTextLength) + 1, '\0');
         DWORD_PTR copied = 0;
         if (SendMessageTimeoutA(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
-                                flags, kAnswerTimeoutMs, &copied)) {
+                                flags, answerTimeoutMs(), &copied)) {
             buf.resize(std::min<size_t>(copied, buf.size() - 1));
             return buf;
         }

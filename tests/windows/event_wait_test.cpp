@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "time_scale.h"
 #include "window_harness.h"
 
 namespace kestrun::test {
@@ -36,12 +37,12 @@ SUB onEvent
   RETURN
 )"),
               0);
-    EXPECT_LT(millisecondsSince(start), 5000) << "the first timer was restarted with 20 ms";
+    EXPECT_LT(millisecondsSince(start), scaled(5000)) << "the first timer was restarted with 20 ms";
     EXPECT_EQ(intOf("ticks"), 3);
     const std::int32_t other = intOf("other");
     EXPECT_GE(other, 1) << "a second id is a timer of its own";
     // Killed timers stay quiet.
-    ::Sleep(150);
+    ::Sleep(static_cast<DWORD>(scaled(150)));
     pumpMessages();
     EXPECT_EQ(intOf("ticks"), 3);
     EXPECT_EQ(intOf("other"), other);
@@ -52,7 +53,7 @@ TEST_F(EventWait, WithAnArgumentTheWaitReturnsAtOnceWithoutItSleepsUntilAMessage
     pumpMessages();
     Clock::time_point start = Clock::now();
     for (int i = 0; i < 20; ++i) ASSERT_EQ(statement("WAITEVENT 1"), 0);
-    EXPECT_LT(millisecondsSince(start), 500);
+    EXPECT_LT(millisecondsSince(start), scaled(500));
 
     // Without an argument each pass sleeps until a message arrives: waiting for one posted 200 ms
     // later takes a few passes, not the thousands a busy loop would make.
@@ -64,7 +65,7 @@ TEST_F(EventWait, WithAnArgumentTheWaitReturnsAtOnceWithoutItSleepsUntilAMessage
     start = Clock::now();
     int passes = 0;
     MSG posted;
-    while (millisecondsSince(start) < 5000) {
+    while (millisecondsSince(start) < scaled(5000)) {
         ASSERT_EQ(statement("WAITEVENT"), 0);
         ++passes;
         if (millisecondsSince(start) >= 200 && !::PeekMessageA(&posted, w, WM_USER + 5, WM_USER + 5, PM_NOREMOVE)) break;
@@ -79,7 +80,7 @@ TEST_F(EventWait, CloseBoxEndsAProgramThatClosesItsWindowOnTheRequest) {
     // which closes the window through the event-window constant and ends the wait.
     std::thread person([] {
         HWND found = nullptr;
-        for (int i = 0; i < 200 && !found; ++i) {
+        for (long i = 0; i < scaled(200) && !found; ++i) {
             ::Sleep(20);
             found = ::FindWindowA(nullptr, "Close me");
         }
