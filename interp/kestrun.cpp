@@ -45,6 +45,7 @@ Kestrun::Kestrun(Host& h) : host(h) {
 Kestrun::~Kestrun() { releaseProgram(); }
 
 void Kestrun::linkBuiltins() {
+    chainsChanged();
     builtinStdout.prev = nullptr;
     builtinStdout.next = &builtinStdin;
     builtinStdin.prev = &builtinStdout;
@@ -210,9 +211,11 @@ void Kestrun::releaseProgram() {
         while (!scopeStack.empty()) {
             Variable* scope = static_cast<Variable*>(scopeStack.removeTail());
             builtinDecimalPrec.next = scope;
+            chainsChanged();
             releaseScope(scope);
         }
         builtinDecimalPrec.next = globals;
+        chainsChanged();
         if (globals) globals->prev = &builtinDecimalPrec;
     }
 

@@ -7,8 +7,10 @@
 #include <ctime>
 #include <memory>
 
+#include "compiled_expressions.h"
 #include "containers.h"
 #include "host.h"
+#include "variable_lookup_cache.h"
 #include "variable_pins.h"
 
 namespace kestrun {
@@ -242,6 +244,11 @@ private:
     bool runCallStatement(ExpressionContext& cx, Statement* st, ExpressionValue& value);
     // Resolves a name operand to a number or a string (a label or subroutine is called).
     bool resolveNameValue(ExpressionContext& cx, ExpressionValue& value);
+    // Evaluates text (length bytes) through its compiled form (compiled_expressions.h) into value.
+    // False, with nothing changed, when the text has no compiled form or its names or operators
+    // need the evaluator: the caller then evaluates the text.
+    bool evaluateCompiled(const char* text, std::size_t length, double& value);
+    CompiledExpressionCache compiledExpressions;
     // The context of the next nesting depth, created on first use; null when memory runs out.
     ExpressionContext* enterExpressionDepth();
     void leaveExpressionDepth() { --expressionDepth; }
@@ -265,6 +272,14 @@ public:
     // Variable store.
     Variable* createVariable(const char* name, std::uint8_t type, std::uint32_t elementCount, Variable* chain);
     Variable* findVariable(char* name, Variable* chainStart, bool allowCall);
+    // The first Variable of the chain from start whose name is [name, name + length) without regard
+    // to case (the name holds no zero byte), or null. Answered from variableLookups while no chain
+    // has changed since the same question was last asked.
+    Variable* findInChain(Variable* start, const char* name, std::size_t length);
+    // Called by everything that changes a chain (creates, links, unlinks or frees a Variable,
+    // switches the current scope): outcomes of earlier lookups are stale from here on.
+    void chainsChanged() { variableLookups.chainsChanged(); }
+    VariableLookupCache variableLookups;
     void freeVariableChain(Variable* v, bool stopAtFrameMarker);
     Variable* resultVariableFor(std::int32_t resultType) const;
 

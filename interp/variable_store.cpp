@@ -185,6 +185,7 @@ Variable* Kestrun::createVariable(const char* name, std::uint8_t type, std::uint
     }
 
     // Link at the end of the chain searched above.
+    chainsChanged();
     v->prev = last;
     last->next = v;
     if (!chain) lastVariable = v;
@@ -277,10 +278,44 @@ bool Kestrun::addressElement(Variable* v, char* indexText) {
     return true;
 }
 
+Variable* Kestrun::findInChain(Variable* start, const char* name, std::size_t length) {
+    auto walk = [&]() -> Variable* {
+        for (Variable* v = start; v; v = v->next)
+            if (namesEqual(v->name, name, length)) return v;
+        return nullptr;
+    };
+    if (length > VariableLookupCache::kNameMax) return walk();
+    char upper[VariableLookupCache::kNameMax];
+    for (std::size_t i = 0; i < length; ++i) upper[i] = toUpperAscii(name[i]);
+    bool current = false;
+    VariableLookupCache::Entry& entry = variableLookups.slotFor(start, upper, length, current);
+    if (current) return entry.found;
+    Variable* const found = walk();
+    variableLookups.remember(entry, start, upper, length, found);
+    return found;
+}
+
 Variable* Kestrun::findVariable(char* text, Variable* chainStart, bool allowCall) {
+    // A plain name (no member, index, dereference, blank or token) that is there needs none of the
+    // work below: only the settling of the found variable's addressed element.
+    std::size_t textLength = 0;
+    bool plain = true;
+    for (; text[textLength]; ++textLength) {
+        const unsigned char c = static_cast<unsigned char>(text[textLength]);
+        plain = plain && (isLetter(c) || isDigit(c) || c == '_' || c == '$');
+    }
+    if (plain && textLength > 0) {
+        Variable* found = findInChain(chainStart ? chainStart : &builtinStdout, text, textLength);
+        if (!found && !chainStart && savedGlobals()) found = findInChain(savedGlobals(), text, textLength);
+        if (found) {
+            if (found->type == TypeString && found->rowLength == 1) found->capacity = static_cast<std::int32_t>(found->dims[0]);
+            if (found->isArray) found->data = found->base;
+            return found;
+        }
+    }
+
     // The caller's text stays untouched: the lookup works on a bounded copy.
     char work[kArgSlotSize * 4];
-    const std::size_t textLength = std::strlen(text);
     if (textLength >= sizeof work) {
         errorCode = 1;
         return nullptr;
@@ -327,15 +362,7 @@ Variable* Kestrun::findVariable(char* text, Variable* chainStart, bool allowCall
     std::size_t nameLength = 0;
     while (name[nameLength] && !isBlank(static_cast<unsigned char>(name[nameLength]))) ++nameLength;
 
-    Variable* found = nullptr;
-    if (nameLength) {
-        for (Variable* v = chainStart ? chainStart : &builtinStdout; v; v = v->next) {
-            if (namesEqual(v->name, name, nameLength)) {
-                found = v;
-                break;
-            }
-        }
-    }
+    Variable* found = nameLength ? findInChain(chainStart ? chainStart : &builtinStdout, name, nameLength) : nullptr;
     if (found && dereference) found = found->target;
 
     if (!found && !chainStart && savedGlobals()) {
@@ -448,6 +475,7 @@ void Kestrun::releaseVariableResources(Variable* v) {
 
 void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker) {
     if (!v) return;
+    chainsChanged();
     Variable* newest = v;
     while (newest->next) newest = newest->next;
 
@@ -460,6 +488,7 @@ void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker) {
         Variable* older = p == v ? nullptr : p->prev;
         if (stopAtFrameMarker && p->frameMarker) {
             p->next = nullptr;
+            chainsChanged();
             return;
         }
         if (!p->isStatic) {
@@ -470,6 +499,8 @@ void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker) {
         }
         p = older;
     }
+    // Releasing resources may have run code that looked names up in the chain being freed.
+    chainsChanged();
 }
 
 }  // namespace kestrun
