@@ -10,6 +10,7 @@
 #include "compiled_expressions.h"
 #include "containers.h"
 #include "host.h"
+#include "line_cache.h"
 #include "variable_lookup_cache.h"
 #include "variable_pins.h"
 
@@ -212,6 +213,11 @@ public:
 
     // Fills st from one line of the LineTable; 0 on success, 1 with errorCode set on failure.
     int parseStatement(Statement* st, char* line);
+    // parseStatement for line index of the LineTable, from the form lineCache keeps of it when a
+    // run parsed it before. Command and assignment lines are kept; calls by name are parsed every
+    // time, since what the name is may change.
+    int parseLine(Statement* st, std::uint32_t index);
+    LineCache lineCache;
 
     // Reads argument i of st into out, checked against the wanted type (a VarType or one of the
     // Want codes). A variable that supplies the value is pinned until the statement ends, so the

@@ -55,7 +55,7 @@ Statement* Kestrun::runNestedLines(Statement* body) {
         Statement* result = body;
         bool ran = false;
         if (line[0] != '\0') {
-            if (parseStatement(body, line) == 0) {
+            if (parseLine(body, currentLine) == 0) {
                 errorCode = 0;
                 result = dispatch(body);
                 ran = true;
