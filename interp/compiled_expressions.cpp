@@ -116,11 +116,24 @@ private:
         if (isLetter(c)) {
             const char* start = p;
             while (isNameCharacter(static_cast<unsigned char>(*p))) ++p;
+            if (static_cast<std::size_t>(p - start) > kNameMax || e.nameCount >= Cache::kNamesMax) return false;
+            std::size_t open = 0;
+            if (*p == '[') {
+                // One element per text: the evaluator addresses elements in an order of its own,
+                // which the array's addressed element shows afterwards.
+                if (sawElement) return false;
+                sawElement = true;
+                open = static_cast<std::size_t>(p - start);
+                const char* index = ++p;
+                while (isNameCharacter(static_cast<unsigned char>(*p))) ++p;
+                if (p == index || *p != ']') return false;
+                ++p;
+            }
             const std::size_t length = static_cast<std::size_t>(p - start);
-            if (length > kNameMax || e.nameCount >= Cache::kNamesMax) return false;
             Cache::NameBinding& b = e.names[e.nameCount];
             b.offset = static_cast<std::uint8_t>(start - e.text);
             b.length = static_cast<std::uint8_t>(length);
+            b.open = static_cast<std::uint8_t>(open);
             b.generation = 0;
             b.variable = nullptr;
             if (!emit(Cache::Op::Name, 0, e.nameCount++)) return false;
@@ -154,6 +167,7 @@ private:
     Cache::Entry& e;
     const char* p;
     int groups = 0;
+    bool sawElement = false;
 };
 
 }  // namespace
@@ -178,10 +192,18 @@ bool Kestrun::evaluateCompiled(const char* text, std::size_t length, double& val
     CompiledExpressionCache::Entry* e = compiledExpressions.entryFor(text, length);
     if (!e || e->form != CompiledExpressionCache::Form::Compiled) return false;
 
-    // Every name must be a plain numeric variable: its value is read with no side effect.
+    // Every name must be a plain numeric variable: its value is read with no side effect. The
+    // element of an indexed name is located here and addressed only once the value is known, as
+    // the evaluator leaves it addressed; a text left to the evaluator addresses nothing here.
     const std::uint64_t generation = variableLookups.generation;
+    Variable* array = nullptr;
+    std::uint8_t* element = nullptr;
     for (int i = 0; i < e->nameCount; ++i) {
         CompiledExpressionCache::NameBinding& b = e->names[i];
+        if (b.open) {
+            if (!(array = locatePlainElement(e->text + b.offset, b.open, b.length, nullptr, element))) return false;
+            continue;
+        }
         if (b.generation != generation) {
             const char* name = e->text + b.offset;
             Variable* v = findInChain(&builtinStdout, name, b.length);
@@ -200,7 +222,11 @@ bool Kestrun::evaluateCompiled(const char* text, std::size_t length, double& val
         switch (in.op) {
             case CompiledExpressionCache::Op::Number: stack[top++] = in.number; break;
             case CompiledExpressionCache::Op::Constant: stack[top++] = constants[in.index]; break;
-            case CompiledExpressionCache::Op::Name: stack[top++] = numberOfVariable(e->names[in.index].variable); break;
+            case CompiledExpressionCache::Op::Name: {
+                const CompiledExpressionCache::NameBinding& b = e->names[in.index];
+                stack[top++] = b.open ? numberAt(array->type, element) : numberOfVariable(b.variable);
+                break;
+            }
             case CompiledExpressionCache::Op::Negate: stack[top - 1] = -stack[top - 1]; break;
             case CompiledExpressionCache::Op::Operator: {
                 double r = 0;
@@ -210,6 +236,7 @@ bool Kestrun::evaluateCompiled(const char* text, std::size_t length, double& val
             }
         }
     }
+    if (array) array->data = element;
     value = stack[0];
     return true;
 }

@@ -1,5 +1,6 @@
 // Expressions turned once into a compact postfix form. An expression text made only of numbers,
-// constant tokens, plain names, parentheses, signs and the binary operators is compiled the first
+// constant tokens, plain names (one of them may carry one plain index, "a[i]" or "a[3]"),
+// parentheses, signs and the binary operators is compiled the first
 // time it is evaluated; later evaluations of the same text run the compiled form with no text
 // read again, and each name keeps the Variable it was last found as until a chain changes
 // (variable_lookup_cache.h). The compiled form gives a value only when every name is a plain
@@ -34,6 +35,7 @@ struct CompiledExpressionCache {
     struct NameBinding {
         std::uint8_t offset;
         std::uint8_t length;
+        std::uint8_t open;          // an element "name[index]": the position of "[" in the name; else 0
         std::uint64_t generation;
         Variable* variable;
     };

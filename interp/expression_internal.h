@@ -49,10 +49,9 @@ int applyNumericOperator(unsigned char op, double a, double b, double& r);
 // The number a variable of any type but STRING holds in its addressed element: CHAR is a signed
 // byte; INT64 and UINT64 are read as signed; types that hold a handle or an address give their
 // stored 32-bit word, unsigned; 0 without storage.
-inline double numberOfVariable(const Variable* v) {
-    const std::uint8_t* p = v->data;
+inline double numberAt(std::uint8_t type, const std::uint8_t* p) {
     if (!p) return 0;
-    switch (v->type) {
+    switch (type) {
         case TypeChar: return static_cast<std::int8_t>(*p);
         case TypeInt: { std::int32_t n; std::memcpy(&n, p, 4); return n; }
         case TypeWord: { std::uint16_t n; std::memcpy(&n, p, 2); return n; }
@@ -64,6 +63,7 @@ inline double numberOfVariable(const Variable* v) {
         default: { std::uint32_t n; std::memcpy(&n, p, 4); return n; }
     }
 }
+inline double numberOfVariable(const Variable* v) { return numberAt(v->type, v->data); }
 
 enum class ValueKind : std::uint8_t { Number, String, Name };
 

@@ -603,6 +603,14 @@ private:
     void releaseTypeList();
     void releaseVariableResources(Variable* v);
     Variable* findWindowVariable(Variable* chainStart);
+    // findVariable for text "name[index]" (the "[" at open, the "]" last) whose name and index are
+    // plain (the index a name or decimal digits) and whose element is in range: the array found
+    // with that element addressed. Null, with nothing changed, for any other case, which the
+    // general lookup then takes.
+    Variable* findPlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart);
+    // The same without addressing the element: its address goes to element.
+    Variable* locatePlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart,
+                                 std::uint8_t*& element);
     bool addressElement(Variable* v, char* indexText);
 };
 

@@ -295,16 +295,60 @@ Variable* Kestrun::findInChain(Variable* start, const char* name, std::size_t le
     return found;
 }
 
+Variable* Kestrun::findPlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart) {
+    std::uint8_t* element = nullptr;
+    Variable* found = locatePlainElement(text, open, textLength, chainStart, element);
+    if (found) found->data = element;
+    return found;
+}
+
+Variable* Kestrun::locatePlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart,
+                                      std::uint8_t*& element) {
+    // The index: a plain name or decimal digits, and nothing else, between the brackets.
+    const char* index = text + open + 1;
+    const std::size_t indexLength = textLength - open - 2;
+    const bool digits = isDigit(static_cast<unsigned char>(index[0]));
+    for (std::size_t i = 0; i < indexLength; ++i) {
+        const unsigned char c = static_cast<unsigned char>(index[i]);
+        if (digits ? !isDigit(c) : !(isLetter(c) || isDigit(c) || c == '_' || c == '$')) return nullptr;
+    }
+    Variable* found = findInChain(chainStart ? chainStart : &builtinStdout, text, open);
+    if (!found && !chainStart && savedGlobals()) found = findInChain(savedGlobals(), text, open);
+    if (!found || !found->isArray || found->type == TypeString || !found->base) return nullptr;
+
+    std::int64_t value;
+    if (digits) {
+        char number[24];
+        if (indexLength >= sizeof number) return nullptr;
+        std::memcpy(number, index, indexLength);
+        number[indexLength] = '\0';
+        value = std::strtoll(number, nullptr, 0);
+    } else {
+        Variable* named = findInChain(&builtinStdout, index, indexLength);
+        if (!named && savedGlobals()) named = findInChain(savedGlobals(), index, indexLength);
+        if (!named || named->type != TypeInt || named->isArray || !named->data) return nullptr;
+        std::int32_t n;
+        std::memcpy(&n, named->data, 4);
+        value = n;
+    }
+    if (value < 0 || value >= static_cast<std::int64_t>(found->dims[0])) return nullptr;
+    element = found->base + static_cast<std::uint64_t>(value) * kVarTypes[found->type].width;
+    return found;
+}
+
 Variable* Kestrun::findVariable(char* text, Variable* chainStart, bool allowCall) {
     // A plain name (no member, index, dereference, blank or token) that is there needs none of the
-    // work below: only the settling of the found variable's addressed element.
+    // work below: only the settling of the found variable's addressed element. So does a plain
+    // name with one plain index, "name[i]" or "name[12]", that addresses an element in range.
     std::size_t textLength = 0;
+    std::size_t open = 0;  // the position of a "[" after a plain name, else 0
     bool plain = true;
     for (; text[textLength]; ++textLength) {
         const unsigned char c = static_cast<unsigned char>(text[textLength]);
-        plain = plain && (isLetter(c) || isDigit(c) || c == '_' || c == '$');
+        if (c == '[' && plain && open == 0 && textLength > 0) open = textLength;
+        else if (!(isLetter(c) || isDigit(c) || c == '_' || c == '$')) plain = false;
     }
-    if (plain && textLength > 0) {
+    if (plain && open == 0 && textLength > 0) {
         Variable* found = findInChain(chainStart ? chainStart : &builtinStdout, text, textLength);
         if (!found && !chainStart && savedGlobals()) found = findInChain(savedGlobals(), text, textLength);
         if (found) {
@@ -312,6 +356,8 @@ Variable* Kestrun::findVariable(char* text, Variable* chainStart, bool allowCall
             if (found->isArray) found->data = found->base;
             return found;
         }
+    } else if (!plain && open > 0 && textLength > open + 2 && text[textLength - 1] == ']') {
+        if (Variable* found = findPlainElement(text, open, textLength, chainStart)) return found;
     }
 
     // The caller's text stays untouched: the lookup works on a bounded copy.

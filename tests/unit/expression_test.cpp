@@ -232,8 +232,9 @@ TEST_F(Expr, NumericExpressions) {
 // Texts that have a compiled form give what the evaluator gives for the same text read from its
 // characters (a text longer than the compiled forms take, by trailing blanks): the same value to
 // the bit, the same error, for numbers, constants, variables of several types, signs, groups and
-// every operator, and for names the compiled form leaves to the evaluator (a string, a missing
-// name).
+// every operator, array elements (in range or not), and for names the compiled form leaves to the
+// evaluator (a string, a missing name, a whole array). The element each text addressed last is
+// the same too.
 TEST_F(Expr, CompiledFormsAgreeWithTheText) {
     make("i", TypeInt, std::int32_t{-7});
     make("u", TypeUInt, std::uint32_t{4000000000u});
@@ -242,8 +243,12 @@ TEST_F(Expr, CompiledFormsAgreeWithTheText) {
     make("f", TypeFloat, 2.5f);
     make("z", TypeInt, std::int32_t{0});
     makeString("s", "abc");
+    make("k", TypeInt, std::int32_t{2});
+    if (Variable* a = make("a[4]", TypeInt, std::int32_t{0}))
+        for (std::int32_t n = 0; n < 4; ++n) std::memcpy(a->base + 4 * n, &n, 4);
     const char* const operands[] = {"i", "u", "c", "d", "f", "z", "3", "0", "2.5", ".5", "&H1F", "0x10",
-                                    "9223372036854775807", "s", "nothing", "DECIMAL_PREC"};
+                                    "9223372036854775807", "s", "nothing", "DECIMAL_PREC",
+                                    "a[k]", "a[3]", "a[4]", "a[s]", "a[i]", "a"};
     const char* const operators[] = {"+", "-", "*", "/", "%", "^", "=", "~", "<", ">", "<=", "<>", ">=",
                                      "&", "|", "||"};
     std::uint32_t seed = 12345;
@@ -263,15 +268,20 @@ TEST_F(Expr, CompiledFormsAgreeWithTheText) {
                 text += "(";
                 ++open;
             }
-            text += operands[next(16)];
+            text += operands[next(22)];
             if (open > 0 && next(3) == 0) {
                 text += ")";
                 --open;
             }
         }
         text += std::string(static_cast<std::size_t>(open), ')');
+        Variable* a = k.findVariable(const_cast<char*>("a[0]"), nullptr, false);
+        ASSERT_NE(a, nullptr);
         const Outcome compiled = eval(text);
+        const std::uint8_t* compiledElement = a->data;
+        a->data = a->base;
         const Outcome read = eval(text + padding);
+        EXPECT_EQ(compiledElement, a->data) << text;
         EXPECT_EQ(compiled.error, read.error) << text;
         EXPECT_EQ(compiled.isString, read.isString) << text;
         if (!std::isnan(read.value) || !std::isnan(compiled.value))
