@@ -131,18 +131,7 @@ bool readVariable(Kestrun::ExpressionContext& cx, const Variable* v, Kestrun::Ex
         value.negated = negated;
         return true;
     }
-    if (!p) return true;
-    switch (v->type) {
-        case TypeChar: value.number = static_cast<std::int8_t>(*p); break;
-        case TypeInt: { std::int32_t n; std::memcpy(&n, p, 4); value.number = n; break; }
-        case TypeWord: { std::uint16_t n; std::memcpy(&n, p, 2); value.number = n; break; }
-        case TypeUInt: { std::uint32_t n; std::memcpy(&n, p, 4); value.number = n; break; }
-        case TypeFloat: { float f; std::memcpy(&f, p, 4); value.number = f; break; }
-        case TypeDouble: { double d; std::memcpy(&d, p, 8); value.number = d; break; }
-        case TypeInt64:
-        case TypeUInt64: { std::int64_t n; std::memcpy(&n, p, 8); value.number = static_cast<double>(n); break; }
-        default: { std::uint32_t n; std::memcpy(&n, p, 4); value.number = n; break; }
-    }
+    value.number = numberOfVariable(v);
     return true;
 }
 
@@ -196,6 +185,9 @@ double Kestrun::evaluateExpression(const char* text) {
         errorCode = 1;
         return 0;
     }
+
+    double compiledValue = 0;
+    if (evaluateCompiled(text, length, compiledValue)) return compiledValue;
 
     ExpressionContext* found = enterExpressionDepth();
     if (!found) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kestrun.h"
 
@@ -25,6 +26,44 @@ constexpr unsigned char kMarkName = 6;
 constexpr unsigned char kMarkEmpty = 7;
 
 inline bool isMarker(unsigned char c) { return c >= kMarkNumber && c <= kMarkEmpty; }
+
+// One-byte codes of the two-character operators.
+constexpr unsigned char kOpLessEqual = 0x80;
+constexpr unsigned char kOpNotEqual = 0x81;
+constexpr unsigned char kOpGreaterEqual = 0x82;
+constexpr unsigned char kOpExclusiveOr = 0x83;
+
+// Binding level of an operator: 5 "^"; 4 "*" "/" "%" "||"; 3 "+" "-"; 2 comparisons; 1 "&" "|";
+// 0 ","; -1 for a character that no level knows.
+int operatorLevel(unsigned char op);
+// Hexadecimal digits at p read as an unsigned 32-bit value (saturating like strtoul); p moves
+// past them.
+double readHex(const char*& p);
+// Decimal digits at p read as a signed 64-bit value (saturating like strtoll); p moves past them.
+double readDecimal(const char*& p);
+// Applies op to two numbers: arithmetic, comparisons (1 or 0) and the integer operators on values
+// truncated to 64 bits, into r. Returns 0, 8 for a division or remainder by zero, or 1 for a
+// character that is no operator.
+int applyNumericOperator(unsigned char op, double a, double b, double& r);
+
+// The number a variable of any type but STRING holds in its addressed element: CHAR is a signed
+// byte; INT64 and UINT64 are read as signed; types that hold a handle or an address give their
+// stored 32-bit word, unsigned; 0 without storage.
+inline double numberAt(std::uint8_t type, const std::uint8_t* p) {
+    if (!p) return 0;
+    switch (type) {
+        case TypeChar: return static_cast<std::int8_t>(*p);
+        case TypeInt: { std::int32_t n; std::memcpy(&n, p, 4); return n; }
+        case TypeWord: { std::uint16_t n; std::memcpy(&n, p, 2); return n; }
+        case TypeUInt: { std::uint32_t n; std::memcpy(&n, p, 4); return n; }
+        case TypeFloat: { float f; std::memcpy(&f, p, 4); return f; }
+        case TypeDouble: { double d; std::memcpy(&d, p, 8); return d; }
+        case TypeInt64:
+        case TypeUInt64: { std::int64_t n; std::memcpy(&n, p, 8); return static_cast<double>(n); }
+        default: { std::uint32_t n; std::memcpy(&n, p, 4); return n; }
+    }
+}
+inline double numberOfVariable(const Variable* v) { return numberAt(v->type, v->data); }
 
 enum class ValueKind : std::uint8_t { Number, String, Name };
 

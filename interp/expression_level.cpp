@@ -15,14 +15,8 @@ namespace {
 
 using Value = Kestrun::ExpressionValue;
 
-// One-byte codes of the two-character operators.
-constexpr unsigned char kOpLessEqual = 0x80;
-constexpr unsigned char kOpNotEqual = 0x81;
-constexpr unsigned char kOpGreaterEqual = 0x82;
-constexpr unsigned char kOpExclusiveOr = 0x83;
+}  // namespace
 
-// Binding level of an operator: 5 "^"; 4 "*" "/" "%" "||"; 3 "+" "-"; 2 comparisons; 1 "&" "|";
-// 0 ","; -1 for a character that no level knows.
 int operatorLevel(unsigned char op) {
     switch (op) {
         case '^': return 5;
@@ -34,6 +28,8 @@ int operatorLevel(unsigned char op) {
         default: return -1;
     }
 }
+
+namespace {
 
 // Punctuation of the C locale.
 bool isPunctuation(unsigned char c) {
@@ -52,8 +48,8 @@ int hexValue(unsigned char c) {
     return (c | 0x20) - 'a' + 10;
 }
 
-// Hexadecimal digits at p read as an unsigned 32-bit value (saturating like strtoul); p moves
-// past them.
+}  // namespace
+
 double readHex(const char*& p) {
     std::uint64_t v = 0;
     while (isHexDigit(static_cast<unsigned char>(*p))) {
@@ -64,7 +60,6 @@ double readHex(const char*& p) {
     return static_cast<double>(v);
 }
 
-// Decimal digits at p read as a signed 64-bit value (saturating like strtoll); p moves past them.
 double readDecimal(const char*& p) {
     std::uint64_t v = 0;
     while (isDigit(static_cast<unsigned char>(*p))) {
@@ -74,6 +69,8 @@ double readDecimal(const char*& p) {
     }
     return static_cast<double>(static_cast<std::int64_t>(v));
 }
+
+namespace {
 
 // Compares two texts byte by byte as unsigned characters, a shorter prefix first.
 int compareTexts(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {
@@ -128,9 +125,16 @@ int applyOperator(Kestrun::ExpressionContext& cx, unsigned char op, Value& left,
         return 0;
     }
 
-    const double a = left.number;
-    const double b = right.number;
     double r = 0;
+    const int code = applyNumericOperator(op, left.number, right.number, r);
+    if (code) return code;
+    left = numberValue(r);
+    return 0;
+}
+
+}  // namespace
+
+int applyNumericOperator(unsigned char op, double a, double b, double& r) {
     switch (op) {
         case '^': r = std::pow(a, b); break;
         case '*': r = a * b; break;
@@ -163,11 +167,8 @@ int applyOperator(Kestrun::ExpressionContext& cx, unsigned char op, Value& left,
         case '|': r = static_cast<double>(truncToInt64(a) | truncToInt64(b)); break;
         default: return 1;
     }
-    left = numberValue(r);
     return 0;
 }
-
-}  // namespace
 
 // Reads the level at start: a leading "(" is skipped and the level runs to its ")" (missing:
 // error 18) or, for the whole text, to its end (a stray ")" is error 18). Operands are string

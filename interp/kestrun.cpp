@@ -45,6 +45,7 @@ Kestrun::Kestrun(Host& h) : host(h) {
 Kestrun::~Kestrun() { releaseProgram(); }
 
 void Kestrun::linkBuiltins() {
+    chainsChanged();
     builtinStdout.prev = nullptr;
     builtinStdout.next = &builtinStdin;
     builtinStdin.prev = &builtinStdout;
@@ -155,6 +156,7 @@ bool Kestrun::run() {
     currentLine = 0;
     lineCount = 0;
     if (!prepareLines()) return errorCode == 0;
+    lineCache.reset(lineCount);
 
     initialised = 0;
     if (!indexLabels()) return false;
@@ -164,7 +166,7 @@ bool Kestrun::run() {
     for (;;) {
         char* line = lines[currentLine];
         Statement* result = mainStatement;
-        if (line[0] != '\0' && parseStatement(mainStatement, line) == 0) {
+        if (line[0] != '\0' && parseLine(mainStatement, currentLine) == 0) {
             errorCode = 0;
             result = dispatch(mainStatement);
         }
@@ -177,6 +179,19 @@ bool Kestrun::run() {
     reportError();
     consoleOpen = 0;
     return errorCode == 0;
+}
+
+int Kestrun::parseLine(Statement* st, std::uint32_t index) {
+    char* line = lines[index];
+#ifdef KESTRUN_STEP_BUDGET
+    if (lineCache.restore(index, line, st)) return spendStep() ? 0 : 1;
+#else
+    if (lineCache.restore(index, line, st)) return 0;
+#endif
+    const bool kept = static_cast<unsigned char>(line[0]) == 0xFF || std::strchr(line, '=') != nullptr;
+    const int result = parseStatement(st, line);
+    if (result == 0 && kept) lineCache.remember(index, line, st);
+    return result;
 }
 
 void Kestrun::reportError() {
@@ -210,9 +225,11 @@ void Kestrun::releaseProgram() {
         while (!scopeStack.empty()) {
             Variable* scope = static_cast<Variable*>(scopeStack.removeTail());
             builtinDecimalPrec.next = scope;
+            chainsChanged();
             releaseScope(scope);
         }
         builtinDecimalPrec.next = globals;
+        chainsChanged();
         if (globals) globals->prev = &builtinDecimalPrec;
     }
 
@@ -227,6 +244,7 @@ void Kestrun::releaseProgram() {
     controlStack = nullptr;
     controlTop = 0;
     std::free(programLines);
+    lineCache.clear();
     std::free(lineNumbers);
     lineNumbers = nullptr;
     lineCount = 0;

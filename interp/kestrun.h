@@ -7,8 +7,11 @@
 #include <ctime>
 #include <memory>
 
+#include "compiled_expressions.h"
 #include "containers.h"
 #include "host.h"
+#include "line_cache.h"
+#include "variable_lookup_cache.h"
 #include "variable_pins.h"
 
 namespace kestrun {
@@ -210,6 +213,11 @@ public:
 
     // Fills st from one line of the LineTable; 0 on success, 1 with errorCode set on failure.
     int parseStatement(Statement* st, char* line);
+    // parseStatement for line index of the LineTable, from the form lineCache keeps of it when a
+    // run parsed it before. Command and assignment lines are kept; calls by name are parsed every
+    // time, since what the name is may change.
+    int parseLine(Statement* st, std::uint32_t index);
+    LineCache lineCache;
 
     // Reads argument i of st into out, checked against the wanted type (a VarType or one of the
     // Want codes). A variable that supplies the value is pinned until the statement ends, so the
@@ -242,6 +250,11 @@ private:
     bool runCallStatement(ExpressionContext& cx, Statement* st, ExpressionValue& value);
     // Resolves a name operand to a number or a string (a label or subroutine is called).
     bool resolveNameValue(ExpressionContext& cx, ExpressionValue& value);
+    // Evaluates text (length bytes) through its compiled form (compiled_expressions.h) into value.
+    // False, with nothing changed, when the text has no compiled form or its names or operators
+    // need the evaluator: the caller then evaluates the text.
+    bool evaluateCompiled(const char* text, std::size_t length, double& value);
+    CompiledExpressionCache compiledExpressions;
     // The context of the next nesting depth, created on first use; null when memory runs out.
     ExpressionContext* enterExpressionDepth();
     void leaveExpressionDepth() { --expressionDepth; }
@@ -265,6 +278,14 @@ public:
     // Variable store.
     Variable* createVariable(const char* name, std::uint8_t type, std::uint32_t elementCount, Variable* chain);
     Variable* findVariable(char* name, Variable* chainStart, bool allowCall);
+    // The first Variable of the chain from start whose name is [name, name + length) without regard
+    // to case (the name holds no zero byte), or null. Answered from variableLookups while no chain
+    // has changed since the same question was last asked.
+    Variable* findInChain(Variable* start, const char* name, std::size_t length);
+    // Called by everything that changes a chain (creates, links, unlinks or frees a Variable,
+    // switches the current scope): outcomes of earlier lookups are stale from here on.
+    void chainsChanged() { variableLookups.chainsChanged(); }
+    VariableLookupCache variableLookups;
     void freeVariableChain(Variable* v, bool stopAtFrameMarker);
     Variable* resultVariableFor(std::int32_t resultType) const;
 
@@ -582,6 +603,14 @@ private:
     void releaseTypeList();
     void releaseVariableResources(Variable* v);
     Variable* findWindowVariable(Variable* chainStart);
+    // findVariable for text "name[index]" (the "[" at open, the "]" last) whose name and index are
+    // plain (the index a name or decimal digits) and whose element is in range: the array found
+    // with that element addressed. Null, with nothing changed, for any other case, which the
+    // general lookup then takes.
+    Variable* findPlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart);
+    // The same without addressing the element: its address goes to element.
+    Variable* locatePlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart,
+                                 std::uint8_t*& element);
     bool addressElement(Variable* v, char* indexText);
 };
 

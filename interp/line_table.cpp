@@ -49,6 +49,7 @@ bool isCommentStart(char c) { return c == ';' || c == '\''; }
 }  // namespace
 
 bool Kestrun::prepareLines() {
+    lineCache.clear();
     char* image = reinterpret_cast<char*>(programImage);
     std::uint32_t count = 0;
     for (char* p = image; p;) {

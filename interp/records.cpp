@@ -49,9 +49,9 @@ std::uint32_t elementCount(const Variable* v) {
 
 std::size_t boundedLength(const std::uint8_t* text, const std::uint8_t* end) {
     if (!end) return std::strlen(reinterpret_cast<const char*>(text));
-    const std::uint8_t* p = text;
-    while (p < end && *p) ++p;
-    return static_cast<std::size_t>(p - text);
+    if (end <= text) return 0;
+    const void* zero = std::memchr(text, 0, static_cast<std::size_t>(end - text));
+    return static_cast<std::size_t>((zero ? static_cast<const std::uint8_t*>(zero) : end) - text);
 }
 
 void storeText(std::uint8_t* dest, std::int32_t capacity, const std::uint8_t* end, const char* text,

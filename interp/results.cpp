@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "records.h"
+#include "text_util.h"
 
 namespace kestrun {
 
@@ -77,13 +78,36 @@ Statement* setPointerResult(Kestrun& k, Statement* st, Variable* target, std::ui
 }
 
 TextView textOf(const Kestrun& k, const ArgValue& value) {
+    return textOfAtMost(k, value, static_cast<std::size_t>(-1));
+}
+
+TextView textOfAtMost(const Kestrun& k, const ArgValue& value, std::size_t limit) {
     static char empty[1] = {'\0'};
     if (!value.text) return {empty, 0};
     const Variable* owner = insideString(value.variable, value.text) ? value.variable
                             : insideString(k.resultString, value.text) ? k.resultString
                                                                         : nullptr;
     const std::uint8_t* u = reinterpret_cast<const std::uint8_t*>(value.text);
-    return {value.text, boundedLength(u, owner ? storageEnd(owner) : nullptr)};
+    const std::uint8_t* end = owner ? storageEnd(owner) : nullptr;
+    if (limit != static_cast<std::size_t>(-1) && (!end || static_cast<std::size_t>(end - u) > limit)) {
+        const void* zero = std::memchr(u, 0, limit);
+        return {value.text, zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - u) : limit};
+    }
+    return {value.text, boundedLength(u, end)};
+}
+
+bool fetchesRunNoCode(const Statement* st, int first) {
+    for (int i = first; i < st->argCount; ++i) {
+        if (st->argKinds[i] == ArgNumber) continue;
+        if (st->argKinds[i] != ArgVariable) return false;
+        const char* p = skipBlanks(st->args[i]);
+        if (!*p) return false;
+        for (; *p; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (!isLetter(c) && !isDigit(c) && c != '_' && c != '$' && !isBlank(c)) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace kestrun

@@ -44,5 +44,14 @@ struct TextView {
     std::size_t length;
 };
 TextView textOf(const Kestrun& k, const ArgValue& value);
+// The same text read no further than limit characters: its length is the smaller of its own and
+// limit, found without looking at the bytes past limit (a handler that uses only a part of a long
+// text need not measure all of it).
+TextView textOfAtMost(const Kestrun& k, const ArgValue& value, std::size_t limit);
+
+// True when fetching arguments from first on runs no program code, so that a text fetched
+// before them still holds what it held: each is a number literal or a plain variable name (no
+// index, member, dereference or call).
+bool fetchesRunNoCode(const Statement* st, int first);
 
 }  // namespace kestrun

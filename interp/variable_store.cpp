@@ -45,9 +45,15 @@ char* trimInPlace(char* begin, char* end) {
     return begin;
 }
 
+// True when the stored name (zero-terminated) is the wanted name of wantedLength characters,
+// which holds no zero byte, without regard to case. Compares from the first character on and
+// stops at the first difference, so that a chain of names sharing no prefix with the wanted one
+// costs one comparison a name.
 bool namesEqual(const char* stored, const char* wanted, std::size_t wantedLength) {
     if (toUpperAscii(stored[0]) != toUpperAscii(wanted[0])) return false;
-    return equalsNoCase(stored, std::strlen(stored), wanted, wantedLength);
+    for (std::size_t i = 1; i < wantedLength; ++i)
+        if (toUpperAscii(stored[i]) != toUpperAscii(wanted[i])) return false;  // also at stored's end
+    return stored[wantedLength] == '\0';
 }
 
 // Calls release(object) for every non-null handle slot of a WINDOW, DIALOG, FILE or BFILE variable, clearing
@@ -179,6 +185,7 @@ Variable* Kestrun::createVariable(const char* name, std::uint8_t type, std::uint
     }
 
     // Link at the end of the chain searched above.
+    chainsChanged();
     v->prev = last;
     last->next = v;
     if (!chain) lastVariable = v;
@@ -271,10 +278,90 @@ bool Kestrun::addressElement(Variable* v, char* indexText) {
     return true;
 }
 
+Variable* Kestrun::findInChain(Variable* start, const char* name, std::size_t length) {
+    auto walk = [&]() -> Variable* {
+        for (Variable* v = start; v; v = v->next)
+            if (namesEqual(v->name, name, length)) return v;
+        return nullptr;
+    };
+    if (length > VariableLookupCache::kNameMax) return walk();
+    char upper[VariableLookupCache::kNameMax];
+    for (std::size_t i = 0; i < length; ++i) upper[i] = toUpperAscii(name[i]);
+    bool current = false;
+    VariableLookupCache::Entry& entry = variableLookups.slotFor(start, upper, length, current);
+    if (current) return entry.found;
+    Variable* const found = walk();
+    variableLookups.remember(entry, start, upper, length, found);
+    return found;
+}
+
+Variable* Kestrun::findPlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart) {
+    std::uint8_t* element = nullptr;
+    Variable* found = locatePlainElement(text, open, textLength, chainStart, element);
+    if (found) found->data = element;
+    return found;
+}
+
+Variable* Kestrun::locatePlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart,
+                                      std::uint8_t*& element) {
+    // The index: a plain name or decimal digits, and nothing else, between the brackets.
+    const char* index = text + open + 1;
+    const std::size_t indexLength = textLength - open - 2;
+    const bool digits = isDigit(static_cast<unsigned char>(index[0]));
+    for (std::size_t i = 0; i < indexLength; ++i) {
+        const unsigned char c = static_cast<unsigned char>(index[i]);
+        if (digits ? !isDigit(c) : !(isLetter(c) || isDigit(c) || c == '_' || c == '$')) return nullptr;
+    }
+    Variable* found = findInChain(chainStart ? chainStart : &builtinStdout, text, open);
+    if (!found && !chainStart && savedGlobals()) found = findInChain(savedGlobals(), text, open);
+    if (!found || !found->isArray || found->type == TypeString || !found->base) return nullptr;
+
+    std::int64_t value;
+    if (digits) {
+        char number[24];
+        if (indexLength >= sizeof number) return nullptr;
+        std::memcpy(number, index, indexLength);
+        number[indexLength] = '\0';
+        value = std::strtoll(number, nullptr, 0);
+    } else {
+        Variable* named = findInChain(&builtinStdout, index, indexLength);
+        if (!named && savedGlobals()) named = findInChain(savedGlobals(), index, indexLength);
+        if (!named || named->type != TypeInt || named->isArray || !named->data) return nullptr;
+        std::int32_t n;
+        std::memcpy(&n, named->data, 4);
+        value = n;
+    }
+    if (value < 0 || value >= static_cast<std::int64_t>(found->dims[0])) return nullptr;
+    element = found->base + static_cast<std::uint64_t>(value) * kVarTypes[found->type].width;
+    return found;
+}
+
 Variable* Kestrun::findVariable(char* text, Variable* chainStart, bool allowCall) {
+    // A plain name (no member, index, dereference, blank or token) that is there needs none of the
+    // work below: only the settling of the found variable's addressed element. So does a plain
+    // name with one plain index, "name[i]" or "name[12]", that addresses an element in range.
+    std::size_t textLength = 0;
+    std::size_t open = 0;  // the position of a "[" after a plain name, else 0
+    bool plain = true;
+    for (; text[textLength]; ++textLength) {
+        const unsigned char c = static_cast<unsigned char>(text[textLength]);
+        if (c == '[' && plain && open == 0 && textLength > 0) open = textLength;
+        else if (!(isLetter(c) || isDigit(c) || c == '_' || c == '$')) plain = false;
+    }
+    if (plain && open == 0 && textLength > 0) {
+        Variable* found = findInChain(chainStart ? chainStart : &builtinStdout, text, textLength);
+        if (!found && !chainStart && savedGlobals()) found = findInChain(savedGlobals(), text, textLength);
+        if (found) {
+            if (found->type == TypeString && found->rowLength == 1) found->capacity = static_cast<std::int32_t>(found->dims[0]);
+            if (found->isArray) found->data = found->base;
+            return found;
+        }
+    } else if (!plain && open > 0 && textLength > open + 2 && text[textLength - 1] == ']') {
+        if (Variable* found = findPlainElement(text, open, textLength, chainStart)) return found;
+    }
+
     // The caller's text stays untouched: the lookup works on a bounded copy.
     char work[kArgSlotSize * 4];
-    const std::size_t textLength = std::strlen(text);
     if (textLength >= sizeof work) {
         errorCode = 1;
         return nullptr;
@@ -321,15 +408,7 @@ Variable* Kestrun::findVariable(char* text, Variable* chainStart, bool allowCall
     std::size_t nameLength = 0;
     while (name[nameLength] && !isBlank(static_cast<unsigned char>(name[nameLength]))) ++nameLength;
 
-    Variable* found = nullptr;
-    if (nameLength) {
-        for (Variable* v = chainStart ? chainStart : &builtinStdout; v; v = v->next) {
-            if (namesEqual(v->name, name, nameLength)) {
-                found = v;
-                break;
-            }
-        }
-    }
+    Variable* found = nameLength ? findInChain(chainStart ? chainStart : &builtinStdout, name, nameLength) : nullptr;
     if (found && dereference) found = found->target;
 
     if (!found && !chainStart && savedGlobals()) {
@@ -442,6 +521,7 @@ void Kestrun::releaseVariableResources(Variable* v) {
 
 void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker) {
     if (!v) return;
+    chainsChanged();
     Variable* newest = v;
     while (newest->next) newest = newest->next;
 
@@ -454,6 +534,7 @@ void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker) {
         Variable* older = p == v ? nullptr : p->prev;
         if (stopAtFrameMarker && p->frameMarker) {
             p->next = nullptr;
+            chainsChanged();
             return;
         }
         if (!p->isStatic) {
@@ -464,6 +545,8 @@ void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker) {
         }
         p = older;
     }
+    // Releasing resources may have run code that looked names up in the chain being freed.
+    chainsChanged();
 }
 
 }  // namespace kestrun

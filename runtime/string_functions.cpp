@@ -83,16 +83,24 @@ Statement* caseCopy(Kestrun& k, Statement* st, char from, char to) {
 // (56 for another count). A start below 1 or a negative length fails with 46. The result is at
 // most length characters of s from the start (all the rest without a length); a start past the
 // end gives the empty text.
+// The text is measured when it is fetched; when the start and length run no program code it
+// cannot change meanwhile, and only the part the result can reach is measured, after them.
 Statement* Kestrun::CmdSubstring(Statement* st) {
-    TextView s;
+    ArgValue text;
     std::int32_t start, length = -1;
-    if (!checkArgCount(*this, st, 2, 3, 56) || !fetchText(*this, st, 0, s) || !fetchInt(*this, st, 1, start))
-        return nullptr;
+    if (!checkArgCount(*this, st, 2, 3, 56) || !getArg(text, st, 0, TypeString)) return nullptr;
+    const bool settled = fetchesRunNoCode(st, 1);
+    TextView s = settled ? TextView{nullptr, 0} : textOf(*this, text);
+    if (!fetchInt(*this, st, 1, start)) return nullptr;
     if (st->argCount == 3) {
         if (!fetchInt(*this, st, 2, length)) return nullptr;
         if (length < 0) return failStatement(*this, 46);
     }
     if (start < 1) return failStatement(*this, 46);
+    if (settled) {
+        const std::size_t reach = static_cast<std::size_t>(start) - 1 + static_cast<std::size_t>(length);
+        s = length >= 0 ? textOfAtMost(*this, text, reach) : textOf(*this, text);
+    }
     std::size_t from = static_cast<std::size_t>(start) - 1;
     if (from > s.length) from = s.length;
     std::size_t n = s.length - from;

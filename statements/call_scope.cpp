@@ -223,6 +223,7 @@ Variable* makeParameterScope(Kestrun& k, const Variable* templateHead) {
         p->isArray = t->isArray;
         p->prev = last;
         last->next = p;
+        k.chainsChanged();
         last = p;
         if (p->count && !p->isBorrowed) {
             const std::size_t bytes = static_cast<std::size_t>(p->count) * kVarTypes[p->type].width;

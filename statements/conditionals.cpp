@@ -52,12 +52,28 @@ Statement* runSingleLine(Kestrun& k, Statement* st, const char* text) {
     return k.dispatch(st);
 }
 
+// Where a block IF on line from goes when its condition is 0: the first line after it that is
+// its own ELSE or closes it (an ENDIF at depth 0), counting nested block IFs; -1 when the lines
+// run out.
+std::int64_t falseBranchEnd(const Kestrun& k, std::uint32_t from) {
+    int depth = 1;
+    for (std::uint32_t i = from + 1; i < k.lineCount; ++i) {
+        const int code = lineCode(k.lines[i]);
+        if (code == CodeConditional && !isSingleLineConditional(k.lines[i])) ++depth;
+        else if (code == CodeConditionalEnd) --depth;
+        else if (code == CodeElse && depth == 1) depth = 0;
+        if (depth == 0) return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 // IF. With the THEN token in its text it is the single-line form (runSingleLine). Otherwise the
 // block form: a non-zero condition (argument 0; none: 1) runs the next line; zero scans forward
 // for this block's ELSE line or, failing that, its ENDIF, counting nested block IFs (single-line
-// ones do not open blocks), and continues after it (17 when neither is found).
+// ones do not open blocks), and continues after it (17 when neither is found). The scan's
+// outcome is kept per line.
 Statement* Kestrun::CmdConditional(Statement* st) {
     if (findToken(st->text, CodeThen)) return runSingleLine(*this, st, st->text);
 
@@ -66,18 +82,14 @@ Statement* Kestrun::CmdConditional(Statement* st) {
     if (errorCode) return nullptr;
     if (condition != 0) return st;
 
-    int depth = 1;
-    for (std::uint32_t i = currentLine + 1; i < lineCount; ++i) {
-        const int code = lineCode(lines[i]);
-        if (code == CodeConditional && !isSingleLineConditional(lines[i])) ++depth;
-        else if (code == CodeConditionalEnd) --depth;
-        else if (code == CodeElse && depth == 1) depth = 0;
-        if (depth == 0) {
-            currentLine = i;
-            return st;
-        }
+    std::int64_t end;
+    if (!lineCache.blockEnd(currentLine, BlockScan::FalseCondition, end)) {
+        end = falseBranchEnd(*this, currentLine);
+        lineCache.rememberBlockEnd(currentLine, BlockScan::FalseCondition, end);
     }
-    return failStatement(*this, 17);
+    if (end < 0) return failStatement(*this, 17);
+    currentLine = static_cast<std::uint32_t>(end);
+    return st;
 }
 
 // ELSE, reached at the end of a true branch: continues after this block's ENDIF, counting

@@ -31,7 +31,18 @@ bool isSingleLineConditional(const char* line) {
     return lineCode(line) == CodeConditional && findToken(line + 3, CodeThen) != nullptr;
 }
 
-std::int64_t findBlockEnd(const Kestrun& k, std::uint32_t from, int opener, int closer) {
+namespace {
+
+BlockScan scanOf(int opener) {
+    switch (opener) {
+        case CodeCondLoopStart: return BlockScan::CondLoopEnd;
+        case CodeRepeatStart: return BlockScan::RepeatEnd;
+        case CodeSelectStart: return BlockScan::SelectEnd;
+        default: return BlockScan::ElseToEnd;
+    }
+}
+
+std::int64_t scanBlockEnd(const Kestrun& k, std::uint32_t from, int opener, int closer) {
     int depth = 1;
     for (std::uint32_t i = from + 1; i < k.lineCount; ++i) {
         const char* line = k.lines[i];
@@ -40,6 +51,17 @@ std::int64_t findBlockEnd(const Kestrun& k, std::uint32_t from, int opener, int 
         else if (code == closer && --depth == 0) return i;
     }
     return -1;
+}
+
+}  // namespace
+
+std::int64_t findBlockEnd(Kestrun& k, std::uint32_t from, int opener, int closer) {
+    const BlockScan kind = scanOf(opener);
+    std::int64_t end;
+    if (k.lineCache.blockEnd(from, kind, end)) return end;
+    end = scanBlockEnd(k, from, opener, closer);
+    k.lineCache.rememberBlockEnd(from, kind, end);
+    return end;
 }
 
 bool copyTrimmed(const char* text, char* out, std::size_t size) {

@@ -46,8 +46,9 @@ inline bool isBlockConditional(const char* line) {
 // The forward scan of a block statement on the line at index from: starting with depth 1 on the
 // line after it, each line whose code is opener adds 1 and each whose code is closer subtracts 1;
 // the line where the depth reaches 0 is the match. Code-6 openers count only in block form.
-// Gives the match's index, or -1 when the lines run out.
-std::int64_t findBlockEnd(const Kestrun& k, std::uint32_t from, int opener, int closer);
+// Gives the match's index, or -1 when the lines run out. The outcome is kept per line
+// (k.lineCache) and the scan runs once.
+std::int64_t findBlockEnd(Kestrun& k, std::uint32_t from, int opener, int closer);
 
 // Copies argument text (blanks at both ends dropped) into out of size bytes; false when it does
 // not fit.

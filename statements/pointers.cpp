@@ -58,6 +58,7 @@ Statement* Kestrun::CmdAllocate(Statement* st) {
 
     holder.next = nullptr;
     v->prev = nullptr;
+    chainsChanged();
     if (!anonymousVariables.addTail(v)) {
         freeVariableChain(v, false);
         return failStatement(*this, 2);

@@ -81,6 +81,7 @@ bool declareTemplate(Kestrun& k, Variable* label, const char* list) {
     if (!head) return refuseWith(k, 2);
     head->frameMarker = 1;
     label->child = head;
+    k.chainsChanged();
 
     char line[4 + kParameterListMax + 1];
     const std::size_t length = std::strlen(list);

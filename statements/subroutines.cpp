@@ -55,7 +55,7 @@ Statement* Kestrun::runNestedLines(Statement* body) {
         Statement* result = body;
         bool ran = false;
         if (line[0] != '\0') {
-            if (parseStatement(body, line) == 0) {
+            if (parseLine(body, currentLine) == 0) {
                 errorCode = 0;
                 result = dispatch(body);
                 ran = true;
@@ -136,6 +136,7 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
 
     Variable* const first = head ? head->next : nullptr;
     builtinDecimalPrec.next = first;
+    chainsChanged();
     lastVariable = &builtinDecimalPrec;
     for (Variable* v = first; v; v = v->next) lastVariable = v;
 
@@ -152,6 +153,7 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
     if (head && !headInScope) freeVariableChain(head, false);
     Variable* const saved = static_cast<Variable*>(scopeStack.removeTail());
     builtinDecimalPrec.next = saved;
+    chainsChanged();
     lastVariable = &builtinDecimalPrec;
     for (Variable* v = saved; v; v = v->next) lastVariable = v;
 

@@ -176,6 +176,7 @@ bool Kestrun::destroyVariable(Variable* v) {
 
     if (v->count && !v->isBorrowed) std::free(v->isArray && v->base ? v->base : v->data);
     std::free(v);
+    chainsChanged();
     return true;
 }
 

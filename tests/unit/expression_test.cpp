@@ -229,6 +229,66 @@ TEST_F(Expr, NumericExpressions) {
     }
 }
 
+// Texts that have a compiled form give what the evaluator gives for the same text read from its
+// characters (a text longer than the compiled forms take, by trailing blanks): the same value to
+// the bit, the same error, for numbers, constants, variables of several types, signs, groups and
+// every operator, array elements (in range or not), and for names the compiled form leaves to the
+// evaluator (a string, a missing name, a whole array). The element each text addressed last is
+// the same too.
+TEST_F(Expr, CompiledFormsAgreeWithTheText) {
+    make("i", TypeInt, std::int32_t{-7});
+    make("u", TypeUInt, std::uint32_t{4000000000u});
+    make("c", TypeChar, std::uint8_t{0xC8});
+    make("d", TypeDouble, 0.375);
+    make("f", TypeFloat, 2.5f);
+    make("z", TypeInt, std::int32_t{0});
+    makeString("s", "abc");
+    make("k", TypeInt, std::int32_t{2});
+    if (Variable* a = make("a[4]", TypeInt, std::int32_t{0}))
+        for (std::int32_t n = 0; n < 4; ++n) std::memcpy(a->base + 4 * n, &n, 4);
+    const char* const operands[] = {"i", "u", "c", "d", "f", "z", "3", "0", "2.5", ".5", "&H1F", "0x10",
+                                    "9223372036854775807", "s", "nothing", "DECIMAL_PREC",
+                                    "a[k]", "a[3]", "a[4]", "a[s]", "a[i]", "a"};
+    const char* const operators[] = {"+", "-", "*", "/", "%", "^", "=", "~", "<", ">", "<=", "<>", ">=",
+                                     "&", "|", "||"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const std::string padding(CompiledExpressionCache::kTextMax + 1, ' ');
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        int open = 0;
+        const int terms = 1 + static_cast<int>(next(6));
+        for (int t = 0; t < terms; ++t) {
+            if (t > 0) text += std::string(" ") + operators[next(16)] + (next(2) ? " " : "");
+            if (next(4) == 0) text += "-";
+            if (next(4) == 0) {
+                text += "(";
+                ++open;
+            }
+            text += operands[next(22)];
+            if (open > 0 && next(3) == 0) {
+                text += ")";
+                --open;
+            }
+        }
+        text += std::string(static_cast<std::size_t>(open), ')');
+        Variable* a = k.findVariable(const_cast<char*>("a[0]"), nullptr, false);
+        ASSERT_NE(a, nullptr);
+        const Outcome compiled = eval(text);
+        const std::uint8_t* compiledElement = a->data;
+        a->data = a->base;
+        const Outcome read = eval(text + padding);
+        EXPECT_EQ(compiledElement, a->data) << text;
+        EXPECT_EQ(compiled.error, read.error) << text;
+        EXPECT_EQ(compiled.isString, read.isString) << text;
+        if (!std::isnan(read.value) || !std::isnan(compiled.value))
+            EXPECT_EQ(std::memcmp(&compiled.value, &read.value, sizeof read.value), 0) << text;
+    }
+}
+
 TEST_F(Expr, ErrorsStopTheEvaluationWithZero) {
     const struct {
         std::string text;

@@ -225,6 +225,45 @@ TEST_F(StringFunctions, ThroughExpressionsAndVariables) {
     EXPECT_EQ(text("s"), "rld");
 }
 
+// MID on a long string: with a plain start and length only the part the result reaches is
+// measured, which must give what measuring the whole text gives; a start or length that runs
+// program code leaves the text measured when it was fetched, before that code changed it.
+TEST(StringFunctionsInPrograms, MidOfALongString) {
+    const std::string fill =
+        "DIM s[300] : ISTRING\nDIM i, k, n : INT\nDIM r : STRING\ns = \"\"\n"
+        "FOR i, 1, 250\n  s = s + CHR(65 + i % 26)\nNEXT i\n";
+    struct Case {
+        const char* name;
+        const char* lines;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"InsideTheText", "r = MID(s, 26, 3)\n", "ABC"},
+        {"CrossingTheEnd", "r = MID(s, 249, 5)\n", "PQ"},
+        {"AtTheEnd", "r = MID(s, 250, 1)\n", "Q"},
+        {"PastTheEnd", "r = MID(s, 251, 1)\n", ""},
+        {"FromVariables", "k = 248\nn = 10\nr = MID(s, k, n)\n", "OPQ"},
+        {"WithoutLength", "r = MID(s, 247)\n", "NOPQ"},
+        {"ZeroLength", "r = MID(s, 3, 0)\n", ""},
+        {"InACondition", "IF MID(s, 26, 1) = \"A\" THEN r = \"yes\"\n", "yes"},
+        // As a line, MID fetches its arguments in order. shorten sets s to "xyz" and gives 5: the
+        // 250 characters measured at the fetch stand, so the bytes after the new terminator are read.
+        {"StartRunsCode",
+         "MID s, shorten(), 2\nr = SYSTEM_STRING0\nEND\nSUB shorten\n  s = \"xyz\"\n  RETURN 5\n", "FG"},
+        // lengthen makes s 260 characters long and gives 252: measured before it ran, s ended at
+        // 250, so the start lies past the end.
+        {"LengthRunsCode",
+         "MID s, 252, lengthen()\nr = SYSTEM_STRING0\nEND\nSUB lengthen\n  s = s + \"0123456789\"\n"
+         "  RETURN 3\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const ReadResult result = runAndRead(fill + c.lines, {"r"});
+        ASSERT_TRUE(result.ranClean) << c.name << ": error " << result.errorCode << " on line " << result.line;
+        EXPECT_EQ(result.values[0], c.expected) << c.name;
+    }
+}
+
 TEST_F(StringFunctions, JoinsAreCutAtTheCapacityOfTheResult) {
     setStringResult(std::string(40000, 'a'));
     ASSERT_EQ(call(kConcat, {V("SYSTEM_STRING0"), S("b"), V("SYSTEM_STRING0")}), 0);

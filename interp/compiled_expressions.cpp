@@ -1,0 +1,244 @@
+// The compiler of simple expression texts into postfix form, the cache that keeps the forms, and
+// their evaluation (compiled_expressions.h).
+#include "compiled_expressions.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "expression_internal.h"
+#include "text_util.h"
+
+namespace kestrun {
+
+namespace {
+
+using Cache = CompiledExpressionCache;
+
+// Most parenthesised groups in a compiled text: well inside the evaluator's room for the values of
+// evaluated groups, so a compiled text never meets that limit.
+constexpr int kGroupsMax = 20;
+// Longest variable name.
+constexpr std::size_t kNameMax = 30;
+
+bool isNameCharacter(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '$'; }
+
+std::uint32_t hashText(const char* text, std::size_t length) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    return h ^ (h >> 13);
+}
+
+// Reads one text into the postfix form of an entry. It accepts exactly the texts whose reading by
+// the evaluator (expression_level.cpp) cannot depend on anything but the values of their names
+// and constants, and whose levels stay inside the evaluator's limits; for any other text it gives
+// false and the text is left to the evaluator.
+class Compiler {
+public:
+    explicit Compiler(Cache::Entry& entry) : e(entry), p(entry.text) {}
+
+    bool compile() { return level(false) && *p == '\0'; }
+
+private:
+    bool emit(Cache::Op op, std::uint8_t operatorCode = 0, std::uint16_t index = 0, double number = 0) {
+        if (e.codeLength >= Cache::kCodeMax) return false;
+        e.code[e.codeLength++] = Cache::Instruction{op, operatorCode, index, number};
+        return true;
+    }
+
+    // One level: operands and operators up to the end of the text, or (inner) up to the ")" that
+    // closes it, which is consumed. Operators bind by their level, left to right within a level,
+    // as the evaluator combines them.
+    bool level(bool inner) {
+        unsigned char pending[kLevelOperators];
+        int pendingCount = 0, operands = 0, operators = 0;
+        for (;;) {
+            // Signs before an operand: each "-" negates, "+" is skipped.
+            bool negate = false;
+            for (;; ++p) {
+                p = skipBlanks(p);
+                if (*p == '-') negate = !negate;
+                else if (*p != '+') break;
+            }
+            if (++operands > kLevelOperands) return false;
+            if (!operand(negate)) return false;
+
+            p = skipBlanks(p);
+            if (*p == '\0') {
+                if (inner) return false;
+                break;
+            }
+            if (*p == ')') {
+                if (!inner) return false;
+                ++p;
+                break;
+            }
+            unsigned char op = 0;
+            if (!readOperator(op) || ++operators > kLevelOperators) return false;
+            while (pendingCount > 0 && operatorLevel(pending[pendingCount - 1]) >= operatorLevel(op))
+                if (!emit(Cache::Op::Operator, pending[--pendingCount])) return false;
+            pending[pendingCount++] = op;
+        }
+        while (pendingCount > 0)
+            if (!emit(Cache::Op::Operator, pending[--pendingCount])) return false;
+        return true;
+    }
+
+    // The binary operators (the evaluator's two-character ones as one code).
+    bool readOperator(unsigned char& op) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (!c || !std::strchr("^*/%+-=~<>&|", c)) return false;
+        op = c;
+        if (c == '<' && p[1] == '=') op = kOpLessEqual;
+        else if (c == '<' && p[1] == '>') op = kOpNotEqual;
+        else if (c == '>' && p[1] == '=') op = kOpGreaterEqual;
+        else if (c == '|' && p[1] == '|') op = kOpExclusiveOr;
+        p += op == c ? 1 : 2;
+        return true;
+    }
+
+    bool operand(bool negate) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '(') {
+            if (++groups > kGroupsMax) return false;
+            ++p;
+            if (!level(true)) return false;
+            return !negate || emit(Cache::Op::Negate);
+        }
+        if (c == 0xFE) {
+            const unsigned char k1 = static_cast<unsigned char>(p[1]);
+            const unsigned char k2 = k1 ? static_cast<unsigned char>(p[2]) : 0;
+            const int index = (k1 & 0x1F) * 16 + (k2 - 0xE0);
+            if (k1 < 0xE0 || k2 < 0xE0 || k2 > 0xEF || index >= kConstantCount) return false;
+            p += 3;
+            if (!emit(Cache::Op::Constant, 0, static_cast<std::uint16_t>(index))) return false;
+            return !negate || emit(Cache::Op::Negate);
+        }
+        if (isLetter(c)) {
+            const char* start = p;
+            while (isNameCharacter(static_cast<unsigned char>(*p))) ++p;
+            if (static_cast<std::size_t>(p - start) > kNameMax || e.nameCount >= Cache::kNamesMax) return false;
+            std::size_t open = 0;
+            if (*p == '[') {
+                // One element per text: the evaluator addresses elements in an order of its own,
+                // which the array's addressed element shows afterwards.
+                if (sawElement) return false;
+                sawElement = true;
+                open = static_cast<std::size_t>(p - start);
+                const char* index = ++p;
+                while (isNameCharacter(static_cast<unsigned char>(*p))) ++p;
+                if (p == index || *p != ']') return false;
+                ++p;
+            }
+            const std::size_t length = static_cast<std::size_t>(p - start);
+            Cache::NameBinding& b = e.names[e.nameCount];
+            b.offset = static_cast<std::uint8_t>(start - e.text);
+            b.length = static_cast<std::uint8_t>(length);
+            b.open = static_cast<std::uint8_t>(open);
+            b.generation = 0;
+            b.variable = nullptr;
+            if (!emit(Cache::Op::Name, 0, e.nameCount++)) return false;
+            return !negate || emit(Cache::Op::Negate);
+        }
+        // Number literals, read as the evaluator reads them.
+        double value;
+        if ((c == '&' && (p[1] == 'H' || p[1] == 'h')) || (c == '0' && (p[1] == 'x' || p[1] == 'X'))) {
+            const char* q = p + 2;
+            value = readHex(q);
+            p = q;
+        } else if (isDigit(c) || c == '.') {
+            const char* q = p;
+            while (isDigit(static_cast<unsigned char>(*q))) ++q;
+            if (*q == '.') {
+                char* after = nullptr;
+                value = std::strtod(p, &after);
+                if (after == p) return false;  // a lone "."
+                p = after;
+            } else {
+                q = p;
+                value = readDecimal(q);
+                p = q;
+            }
+        } else {
+            return false;
+        }
+        return emit(Cache::Op::Number, 0, 0, negate ? -value : value);
+    }
+
+    Cache::Entry& e;
+    const char* p;
+    int groups = 0;
+    bool sawElement = false;
+};
+
+}  // namespace
+
+CompiledExpressionCache::~CompiledExpressionCache() { std::free(entries); }
+
+CompiledExpressionCache::Entry* CompiledExpressionCache::entryFor(const char* text, std::size_t length) {
+    if (!entries && !(entries = static_cast<Entry*>(std::calloc(kEntries, sizeof(Entry))))) return nullptr;
+    Entry& e = entries[hashText(text, length) & (kEntries - 1)];
+    if (e.form != Form::Empty && e.length == length && std::memcmp(e.text, text, length) == 0) return &e;
+    std::memcpy(e.text, text, length);
+    e.text[length] = '\0';
+    e.length = static_cast<std::uint8_t>(length);
+    e.codeLength = 0;
+    e.nameCount = 0;
+    e.form = Compiler(e).compile() ? Form::Compiled : Form::TextOnly;
+    return &e;
+}
+
+bool Kestrun::evaluateCompiled(const char* text, std::size_t length, double& value) {
+    if (length > CompiledExpressionCache::kTextMax) return false;
+    CompiledExpressionCache::Entry* e = compiledExpressions.entryFor(text, length);
+    if (!e || e->form != CompiledExpressionCache::Form::Compiled) return false;
+
+    // Every name must be a plain numeric variable: its value is read with no side effect. The
+    // element of an indexed name is located here and addressed only once the value is known, as
+    // the evaluator leaves it addressed; a text left to the evaluator addresses nothing here.
+    const std::uint64_t generation = variableLookups.generation;
+    Variable* array = nullptr;
+    std::uint8_t* element = nullptr;
+    for (int i = 0; i < e->nameCount; ++i) {
+        CompiledExpressionCache::NameBinding& b = e->names[i];
+        if (b.open) {
+            if (!(array = locatePlainElement(e->text + b.offset, b.open, b.length, nullptr, element))) return false;
+            continue;
+        }
+        if (b.generation != generation) {
+            const char* name = e->text + b.offset;
+            Variable* v = findInChain(&builtinStdout, name, b.length);
+            if (!v && savedGlobals()) v = findInChain(savedGlobals(), name, b.length);
+            b.variable = v;
+            b.generation = generation;
+        }
+        const Variable* v = b.variable;
+        if (!v || v->type == TypeString || v->type == TypeLabel || v->isArray) return false;
+    }
+
+    double stack[CompiledExpressionCache::kCodeMax];
+    int top = 0;
+    for (int i = 0; i < e->codeLength; ++i) {
+        const CompiledExpressionCache::Instruction& in = e->code[i];
+        switch (in.op) {
+            case CompiledExpressionCache::Op::Number: stack[top++] = in.number; break;
+            case CompiledExpressionCache::Op::Constant: stack[top++] = constants[in.index]; break;
+            case CompiledExpressionCache::Op::Name: {
+                const CompiledExpressionCache::NameBinding& b = e->names[in.index];
+                stack[top++] = b.open ? numberAt(array->type, element) : numberOfVariable(b.variable);
+                break;
+            }
+            case CompiledExpressionCache::Op::Negate: stack[top - 1] = -stack[top - 1]; break;
+            case CompiledExpressionCache::Op::Operator: {
+                double r = 0;
+                if (applyNumericOperator(in.operatorCode, stack[top - 2], stack[top - 1], r) != 0) return false;
+                stack[--top - 1] = r;
+                break;
+            }
+        }
+    }
+    if (array) array->data = element;
+    value = stack[0];
+    return true;
+}
+
+}  // namespace kestrun

@@ -1,0 +1,65 @@
+// Expressions turned once into a compact postfix form. An expression text made only of numbers,
+// constant tokens, plain names (one of them may carry one plain index, "a[i]" or "a[3]"),
+// parentheses, signs and the binary operators is compiled the first
+// time it is evaluated; later evaluations of the same text run the compiled form with no text
+// read again, and each name keeps the Variable it was last found as until a chain changes
+// (variable_lookup_cache.h). The compiled form gives a value only when every name is a plain
+// numeric variable and no operator fails; otherwise the text is evaluated as always, so calls,
+// strings, errors and everything a program could see go the usual way.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace kestrun {
+
+struct Variable;
+
+struct CompiledExpressionCache {
+    static constexpr int kEntries = 512;           // a power of two
+    static constexpr std::size_t kTextMax = 95;    // longer texts are not compiled
+    static constexpr int kCodeMax = 31;
+    static constexpr int kNamesMax = 8;
+
+    enum class Form : std::uint8_t { Empty, Compiled, TextOnly };
+    enum class Op : std::uint8_t { Number, Constant, Name, Negate, Operator };
+
+    struct Instruction {
+        Op op;
+        std::uint8_t operatorCode;  // Operator: the evaluator's one-byte operator code
+        std::uint16_t index;        // Constant: ConstantTable index; Name: binding index
+        double number;              // Number: the literal's value
+    };
+
+    // A name of the text and the Variable it was found as, valid while the chains generation is
+    // the one recorded (0: not looked up yet).
+    struct NameBinding {
+        std::uint8_t offset;
+        std::uint8_t length;
+        std::uint8_t open;          // an element "name[index]": the position of "[" in the name; else 0
+        std::uint64_t generation;
+        Variable* variable;
+    };
+
+    struct Entry {
+        Form form;
+        std::uint8_t length;
+        std::uint8_t codeLength;
+        std::uint8_t nameCount;
+        char text[kTextMax + 1];
+        Instruction code[kCodeMax];
+        NameBinding names[kNamesMax];
+    };
+
+    CompiledExpressionCache() = default;
+    CompiledExpressionCache(const CompiledExpressionCache&) = delete;
+    CompiledExpressionCache& operator=(const CompiledExpressionCache&) = delete;
+    ~CompiledExpressionCache();
+
+    // The entry that holds text (length bytes, at most kTextMax), compiled now when it held
+    // another text; null when the table cannot be allocated.
+    Entry* entryFor(const char* text, std::size_t length);
+
+    Entry* entries = nullptr;  // kEntries, allocated on first use
+};
+
+}  // namespace kestrun

@@ -1,0 +1,38 @@
+// Where names were last found in the variable chains. Finding a name walks a chain from its start;
+// the cache remembers the outcome (the Variable, or that the name is not there) per chain start
+// and name, so that a name used again costs one hashed probe instead of the walk. Every change to
+// a chain (a variable created, linked, unlinked or freed, a scope switched in or out) calls
+// chainsChanged(), which makes every remembered outcome stale at once.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace kestrun {
+
+struct Variable;
+
+struct VariableLookupCache {
+    static constexpr int kEntries = 256;      // a power of two
+    static constexpr std::size_t kNameMax = 31;  // longer names are walked, never cached
+
+    struct Entry {
+        const Variable* start;     // the chain searched
+        std::uint64_t generation;  // chains generation it was found in; 0: empty
+        std::uint8_t length;
+        char name[kNameMax];       // upper case
+        Variable* found;           // null: the name is not in the chain
+    };
+
+    // Makes every entry stale. The count never wraps round in the life of a process.
+    void chainsChanged() { ++generation; }
+
+    // The entry for the chain start and the upper-case name [name, name + length), and whether it
+    // holds a current outcome. When it does not, the caller walks the chain and calls remember.
+    Entry& slotFor(const Variable* start, const char* upperName, std::size_t length, bool& current);
+    void remember(Entry& e, const Variable* start, const char* upperName, std::size_t length, Variable* found);
+
+    std::uint64_t generation = 1;
+    Entry entries[kEntries] = {};
+};
+
+}  // namespace kestrun
