@@ -178,19 +178,29 @@ CompiledExpressionCache::Entry* CompiledExpressionCache::entryFor(const char* te
     if (!entries && !(entries = static_cast<Entry*>(std::calloc(kEntries, sizeof(Entry))))) return nullptr;
     Entry& e = entries[hashText(text, length) & (kEntries - 1)];
     if (e.form != Form::Empty && e.length == length && std::memcmp(e.text, text, length) == 0) return &e;
-    std::memcpy(e.text, text, length);
+    e.form = compileExpression(e, text, length) ? Form::Compiled : Form::TextOnly;
+    return &e;
+}
+
+bool compileExpression(CompiledExpressionCache::Entry& e, const char* text, std::size_t length) {
+    if (length > CompiledExpressionCache::kTextMax) return false;
+    if (e.text != text) std::memcpy(e.text, text, length);
     e.text[length] = '\0';
     e.length = static_cast<std::uint8_t>(length);
     e.codeLength = 0;
     e.nameCount = 0;
-    e.form = Compiler(e).compile() ? Form::Compiled : Form::TextOnly;
-    return &e;
+    return Compiler(e).compile();
 }
 
 bool Kestrun::evaluateCompiled(const char* text, std::size_t length, double& value) {
     if (length > CompiledExpressionCache::kTextMax) return false;
     CompiledExpressionCache::Entry* e = compiledExpressions.entryFor(text, length);
     if (!e || e->form != CompiledExpressionCache::Form::Compiled) return false;
+    return runCompiledExpression(*e, value);
+}
+
+bool Kestrun::runCompiledExpression(CompiledExpressionCache::Entry& entry, double& value) {
+    CompiledExpressionCache::Entry* const e = &entry;
 
     // Every name must be a plain numeric variable: its value is read with no side effect. The
     // element of an indexed name is located here and addressed only once the value is known, as

@@ -62,4 +62,8 @@ struct CompiledExpressionCache {
     Entry* entries = nullptr;  // kEntries, allocated on first use
 };
 
+// Compiles text (length bytes) into e, which keeps a copy of the text; false when the text is
+// longer than kTextMax or has no compiled form (e then holds no usable code).
+bool compileExpression(CompiledExpressionCache::Entry& e, const char* text, std::size_t length);
+
 }  // namespace kestrun

@@ -157,6 +157,7 @@ bool Kestrun::run() {
     lineCount = 0;
     if (!prepareLines()) return errorCode == 0;
     lineCache.reset(lineCount);
+    fastLines.reset(lineCount);
 
     initialised = 0;
     if (!indexLabels()) return false;
@@ -166,7 +167,9 @@ bool Kestrun::run() {
     for (;;) {
         char* line = lines[currentLine];
         Statement* result = mainStatement;
-        if (line[0] != '\0' && parseLine(mainStatement, currentLine) == 0) {
+        if (runFastLine(currentLine)) {
+            // ran without being parsed
+        } else if (line[0] != '\0' && parseLine(mainStatement, currentLine) == 0) {
             errorCode = 0;
             result = dispatch(mainStatement);
         }
@@ -184,13 +187,22 @@ bool Kestrun::run() {
 int Kestrun::parseLine(Statement* st, std::uint32_t index) {
     char* line = lines[index];
 #ifdef KESTRUN_STEP_BUDGET
-    if (lineCache.restore(index, line, st)) return spendStep() ? 0 : 1;
+    if (lineCache.restore(index, line, st)) {
+        if (!fastLines.known(index)) learnFastLine(index, st);
+        return spendStep() ? 0 : 1;
+    }
 #else
-    if (lineCache.restore(index, line, st)) return 0;
+    if (lineCache.restore(index, line, st)) {
+        if (!fastLines.known(index)) learnFastLine(index, st);
+        return 0;
+    }
 #endif
     const bool kept = static_cast<unsigned char>(line[0]) == 0xFF || std::strchr(line, '=') != nullptr;
     const int result = parseStatement(st, line);
-    if (result == 0 && kept) lineCache.remember(index, line, st);
+    if (result == 0 && kept) {
+        lineCache.remember(index, line, st);
+        if (!fastLines.known(index)) learnFastLine(index, st);
+    }
     return result;
 }
 
@@ -245,6 +257,7 @@ void Kestrun::releaseProgram() {
     controlTop = 0;
     std::free(programLines);
     lineCache.clear();
+    fastLines.clear();
     std::free(lineNumbers);
     lineNumbers = nullptr;
     lineCount = 0;

@@ -9,6 +9,7 @@
 
 #include "compiled_expressions.h"
 #include "containers.h"
+#include "fast_lines.h"
 #include "host.h"
 #include "line_cache.h"
 #include "variable_lookup_cache.h"
@@ -219,6 +220,18 @@ public:
     int parseLine(Statement* st, std::uint32_t index);
     LineCache lineCache;
 
+    // The direct forms of common lines (fast_lines.h). runFastLine runs line index through its
+    // form and gives true, or gives false with nothing changed when the line has none or must run
+    // the general way this time; the run loops try it before parsing. learnFastLine works out the
+    // form of line index from its parsed statement st, once per line.
+    FastLineCache fastLines;
+    bool runFastLine(std::uint32_t index);
+    void learnFastLine(std::uint32_t index, const Statement* st);
+    // The element a text "name[index]" with a plain name and a plain index (a name or digits)
+    // designates when it is in range: the array, with the element's address in element, and
+    // nothing addressed. Null otherwise.
+    Variable* locateElement(const char* text, std::size_t open, std::size_t length, std::uint8_t*& element);
+
     // Reads argument i of st into out, checked against the wanted type (a VarType or one of the
     // Want codes). A variable that supplies the value is pinned until the statement ends, so the
     // views into it stay valid while later arguments run. Returns &out, or null with errorCode set.
@@ -254,6 +267,11 @@ private:
     // False, with nothing changed, when the text has no compiled form or its names or operators
     // need the evaluator: the caller then evaluates the text.
     bool evaluateCompiled(const char* text, std::size_t length, double& value);
+public:
+    // Runs the compiled form in entry (compileExpression succeeded on it) into value: false, with
+    // nothing changed, when a name is not a plain numeric variable or an operator fails.
+    bool runCompiledExpression(CompiledExpressionCache::Entry& entry, double& value);
+private:
     CompiledExpressionCache compiledExpressions;
     // The context of the next nesting depth, created on first use; null when memory runs out.
     ExpressionContext* enterExpressionDepth();

@@ -54,7 +54,9 @@ Statement* Kestrun::runNestedLines(Statement* body) {
         char* line = lines[currentLine];
         Statement* result = body;
         bool ran = false;
-        if (line[0] != '\0') {
+        if (runFastLine(currentLine)) {
+            // ran without being parsed (never a return)
+        } else if (line[0] != '\0') {
             if (parseLine(body, currentLine) == 0) {
                 errorCode = 0;
                 result = dispatch(body);

@@ -1,0 +1,83 @@
+// Lines that run without their statement being parsed or dispatched. The commonest lines of a
+// loop body (a numeric assignment, the step of a counted loop, a block IF and a single-line IF
+// over a numeric condition) are worked out once into a direct form the first time they are
+// parsed. Each time the line runs, the direct form checks that everything is as the general path
+// would find it (the names are plain numeric variables, the element is in range, no operator
+// fails); only then does it act, and it acts exactly as the statement's handler would. When any
+// check fails it changes nothing and the line runs the general way, so that path alone produces
+// every error and every unusual case.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "compiled_expressions.h"
+
+namespace kestrun {
+
+struct Variable;
+
+struct FastLineCache {
+    // A plain name of a line and the Variable it was found as, valid while the chains
+    // generation is the one recorded (0: not looked up yet).
+    struct Name {
+        char text[32];
+        std::uint8_t length;
+        std::uint64_t generation;
+        Variable* variable;
+    };
+
+    enum class Kind : std::uint8_t { Assign, LoopStep, BlockIf, SingleIf };
+
+    struct Line {
+        const char* source;   // the LineTable text this form was made from
+        Kind kind;
+        // Assign: the target, a plain name or a plain name with one plain index.
+        Name target;
+        char targetText[72];  // "name[index]" of an element target
+        std::uint8_t targetTextLength;
+        std::uint8_t targetOpen;  // position of "[" in targetText; 0 for a plain name
+        // Assign: the value, a compiled expression or a number literal.
+        bool literal;
+        std::int64_t literalInteger;  // the literal read with automatic base
+        double literalReal;           // the literal read as a decimal real
+        std::int64_t literalInt64;    // the literal read as a decimal INT64
+        std::int64_t literalUInt64;   // the literal read as a decimal UINT64
+        // LoopStep: the loop variable (in target). BlockIf, SingleIf: the condition. Assign: the
+        // value.
+        CompiledExpressionCache::Entry expression;
+        // SingleIf: the statement after THEN when it has a direct form of its own (an Assign),
+        // and whether the line has an ELSE part.
+        Line* inner;
+        bool hasElse;
+    };
+
+    FastLineCache() = default;
+    FastLineCache(const FastLineCache&) = delete;
+    FastLineCache& operator=(const FastLineCache&) = delete;
+    ~FastLineCache() { clear(); }
+
+    // Forgets every form; the next use sizes the cache for count lines.
+    void reset(std::uint32_t count) {
+        clear();
+        lineCount = count;
+    }
+    void clear();
+
+    // The direct form of line index made from text source, or null.
+    Line* formOf(std::uint32_t index, const char* source) const {
+        if (!forms || index >= lineCount) return nullptr;
+        Line* l = forms[index];
+        return l && l->source == source ? l : nullptr;
+    }
+    // True when line index was worked out already (with or without a direct form).
+    bool known(std::uint32_t index) const { return index >= lineCount || (decided && decided[index]); }
+    // Records the outcome for line index: form (owned from here on) or null for none.
+    void remember(std::uint32_t index, Line* form);
+
+private:
+    std::uint32_t lineCount = 0;
+    Line** forms = nullptr;          // lineCount, made on first use
+    std::uint8_t* decided = nullptr;  // lineCount, made on first use
+};
+
+}  // namespace kestrun

@@ -1,0 +1,375 @@
+// The direct forms of common lines (fast_lines.h): how a line is worked out into one, and how one
+// runs. Every form acts only when the statement's handler would take the same plain path with the
+// same outcome; otherwise it changes nothing and the line is parsed and dispatched as usual.
+#include "fast_lines.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "flow_lines.h"
+#include "kestrun.h"
+#include "numeric.h"
+#include "text_util.h"
+#include "value_conversion.h"
+
+namespace kestrun {
+
+namespace {
+
+using Line = FastLineCache::Line;
+using Name = FastLineCache::Name;
+
+constexpr int kAssignCode = 20;
+constexpr int kLoopStepCode = 3;
+constexpr std::size_t kNameMax = 30;
+
+bool isNameCharacter(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '$'; }
+
+// [begin, end) without blanks at either end.
+void trim(const char*& begin, const char*& end) {
+    while (begin < end && isWhite(static_cast<unsigned char>(*begin))) ++begin;
+    while (end > begin && isWhite(static_cast<unsigned char>(end[-1]))) --end;
+}
+
+// True when [begin, end) is a plain name of at most 30 characters starting with a letter.
+bool isPlainName(const char* begin, const char* end) {
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    if (length == 0 || length > kNameMax || !isLetter(static_cast<unsigned char>(*begin))) return false;
+    for (const char* p = begin; p < end; ++p)
+        if (!isNameCharacter(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
+
+void setName(Name& n, const char* begin, std::size_t length) {
+    std::memcpy(n.text, begin, length);
+    n.text[length] = '\0';
+    n.length = static_cast<std::uint8_t>(length);
+    n.generation = 0;
+    n.variable = nullptr;
+}
+
+// The numeric types an assignment stores with storeNumber and a compiled expression reads.
+bool isPlainNumericType(std::uint8_t type) {
+    switch (type) {
+        case TypeChar: case TypeWord: case TypeInt: case TypeUInt: case TypeInt64: case TypeUInt64:
+        case TypeFloat: case TypeDouble: return true;
+        default: return false;
+    }
+}
+
+// A number literal an assignment takes as it is: digits with at most one ".", not the
+// hexadecimal form that INT64 targets send through the evaluator.
+bool readLiteral(Line& l, const char* begin, const char* end) {
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    char text[40];
+    if (length == 0 || length >= sizeof text) return false;
+    int dots = 0;
+    for (const char* p = begin; p < end; ++p) {
+        if (*p == '.') ++dots;
+        else if (!isDigit(static_cast<unsigned char>(*p))) return false;
+    }
+    if (dots > 1 || (length > 1 && begin[1] == 'x')) return false;
+    std::memcpy(text, begin, length);
+    text[length] = '\0';
+    l.literal = true;
+    l.literalInteger = static_cast<std::int64_t>(std::strtoull(text, nullptr, 0));
+    l.literalReal = std::strtod(text, nullptr);
+    l.literalInt64 = std::strtoll(text, nullptr, 10);
+    l.literalUInt64 = static_cast<std::int64_t>(std::strtoull(text, nullptr, 10));
+    return true;
+}
+
+// The number an assignment stores for a literal into a variable of type.
+Number literalNumber(const Line& l, std::uint8_t type) {
+    switch (type) {
+        case TypeFloat: case TypeDouble: return realNumber(l.literalReal);
+        case TypeInt64: return integerNumber(l.literalInt64);
+        case TypeUInt64: return integerNumber(l.literalUInt64);
+        default: return integerNumber(l.literalInteger);
+    }
+}
+
+bool compileText(CompiledExpressionCache::Entry& e, const char* begin, const char* end) {
+    trim(begin, end);
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    // The window token as a whole value is an object, not a number.
+    const auto* u = reinterpret_cast<const unsigned char*>(begin);
+    if (length >= 3 && u[0] == 0xFE && u[1] == 0xE4 && u[2] == 0xE8) return false;
+    return length > 0 && compileExpression(e, begin, length);
+}
+
+// An assignment "target = value" with one value: a plain or plainly indexed target and a value
+// that is a number literal or a compiled expression.
+bool learnAssign(Line& l, const Statement* st) {
+    if (st->argCount != 2) return false;
+    const char* begin = st->args[0];
+    const char* end = begin + std::strlen(begin);
+    trim(begin, end);
+    const char* open = static_cast<const char*>(std::memchr(begin, '[', static_cast<std::size_t>(end - begin)));
+    if (!open) {
+        if (!isPlainName(begin, end)) return false;
+        setName(l.target, begin, static_cast<std::size_t>(end - begin));
+        l.targetOpen = 0;
+    } else {
+        const std::size_t length = static_cast<std::size_t>(end - begin);
+        if (!isPlainName(begin, open) || end[-1] != ']' || length >= sizeof l.targetText || end - open < 3) return false;
+        for (const char* p = open + 1; p < end - 1; ++p)
+            if (!isNameCharacter(static_cast<unsigned char>(*p))) return false;
+        std::memcpy(l.targetText, begin, length);
+        l.targetText[length] = '\0';
+        l.targetTextLength = static_cast<std::uint8_t>(length);
+        l.targetOpen = static_cast<std::uint8_t>(open - begin);
+    }
+
+    const char* value = st->args[1];
+    const char* valueEnd = value + std::strlen(value);
+    switch (st->argKinds[1]) {
+        case ArgNumber: {
+            const char* b = skipBlanks(value);
+            const char* e = valueEnd;
+            trim(b, e);
+            return readLiteral(l, b, e);
+        }
+        case ArgExpression:
+            // The general path evaluates the text after its leading blanks as it stands.
+            l.literal = false;
+            return compileText(l.expression, skipBlanks(value), valueEnd);
+        default:
+            return false;
+    }
+}
+
+// "NEXT name" with a plain name.
+bool learnLoopStep(Line& l, const Statement* st) {
+    if (st->argCount < 1) return false;
+    const char* begin = st->args[0];
+    const char* end = begin + std::strlen(begin);
+    trim(begin, end);
+    if (!isPlainName(begin, end)) return false;
+    setName(l.target, begin, static_cast<std::size_t>(end - begin));
+    return true;
+}
+
+// "IF condition" (block form) or "IF condition THEN statement [ELSE statement]" with a compiled
+// condition. The statement after THEN keeps a direct form of its own when it is an assignment
+// that has one.
+bool learnConditional(Kestrun& k, Line& l, const Statement* st) {
+    const char* text = st->text;
+    const char* then = findToken(text, CodeThen);
+    if (!then) {
+        if (st->argCount != 1) return false;
+        l.kind = FastLineCache::Kind::BlockIf;
+        const char* arg = st->args[0];
+        return compileText(l.expression, arg, arg + std::strlen(arg));
+    }
+    l.kind = FastLineCache::Kind::SingleIf;
+    if (!compileText(l.expression, text, then)) return false;
+    const char* otherwise = findToken(then + 3, CodeElse);
+    l.hasElse = otherwise != nullptr;
+    l.inner = nullptr;
+    if (l.hasElse) return true;
+
+    // The statement after THEN, parsed as the general path parses it. Only an assignment (a text
+    // with "=" that is no command) is parsed here: the parser then looks nothing up.
+    const char* inner = skipBlanks(then + 3);
+    if (static_cast<unsigned char>(*inner) == 0xFF || !std::strchr(inner, '=')) return true;
+    char copy[kArgSlotSize * 4];
+    const std::size_t length = std::strlen(inner);
+    if (length >= sizeof copy) return true;
+#ifdef KESTRUN_STEP_BUDGET
+    // Working a line out is no step of the program.
+    if (k.stepsLeft == 0) return true;
+    ++k.stepsLeft;
+#endif
+    Statement* scratch = k.newStatement(kMaxArgs);
+    if (!scratch) return true;
+    std::memcpy(copy, inner, length + 1);
+    const std::uint8_t savedError = k.errorCode;
+    if (k.parseStatement(scratch, copy) == 0 && scratch->code == kAssignCode) {
+        auto* form = static_cast<Line*>(std::calloc(1, sizeof(Line)));
+        if (form && learnAssign(*form, scratch)) {
+            form->kind = FastLineCache::Kind::Assign;
+            l.inner = form;
+        } else {
+            std::free(form);
+        }
+    }
+    k.errorCode = savedError;
+    k.freeStatement(scratch);
+    return true;
+}
+
+// The Variable a plain name designates now (current scope, then the globals), as the general
+// lookup finds it.
+Variable* bind(Kestrun& k, Name& n) {
+    const std::uint64_t generation = k.variableLookups.generation;
+    if (n.generation != generation) {
+        Variable* v = k.findInChain(&k.builtinStdout, n.text, n.length);
+        if (!v && k.savedGlobals()) v = k.findInChain(k.savedGlobals(), n.text, n.length);
+        n.variable = v;
+        n.generation = generation;
+    }
+    return n.variable;
+}
+
+// Runs an Assign form; false, with nothing the program can see changed, when the general path
+// must run the line.
+bool runAssign(Kestrun& k, Line& l) {
+    Variable* target;
+    std::uint8_t* address;
+    if (l.targetOpen == 0) {
+        target = bind(k, l.target);
+        if (!target || target->isArray || !target->data) return false;
+        address = target->data;
+    } else {
+        target = k.locateElement(l.targetText, l.targetOpen, l.targetTextLength, address);
+        if (!target || !address) return false;
+    }
+    if (target->isConstant || !isPlainNumericType(target->type)) return false;
+
+    if (l.literal) {
+        if (l.targetOpen) target->data = address;
+        return storeNumber(target->type, address, literalNumber(l, target->type));
+    }
+    // The target's element is addressed before the value is computed, as the general lookup
+    // leaves it; the value may address another element of the same array afterwards.
+    std::uint8_t* const previous = target->data;
+    if (l.targetOpen) target->data = address;
+    double value;
+    if (!k.runCompiledExpression(l.expression, value)) {
+        target->data = previous;
+        return false;
+    }
+    k.stringResult = 0;
+    return storeNumber(target->type, address, realNumber(value));
+}
+
+bool runLoopStep(Kestrun& k, Line& l) {
+    Variable* v = bind(k, l.target);
+    if (!v || v->isArray || !(v->type == TypeInt || v->type == TypeUInt) || v->aux == 0 || !v->data) return false;
+    std::int32_t current;
+    std::memcpy(&current, v->data, sizeof current);
+    const std::int64_t sum = static_cast<std::int64_t>(current) + v->aux;
+    const std::int32_t stored = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
+    std::memcpy(v->data, &stored, sizeof stored);
+    const bool done = v->aux > 0 ? sum > v->rowLength : sum < v->rowLength;
+    if (done) {
+        v->capacity = 0;
+        v->rowLength = 0;
+        v->aux = 0;
+    } else {
+        k.currentLine = static_cast<std::uint32_t>(v->capacity);
+    }
+    return true;
+}
+
+bool runBlockIf(Kestrun& k, Line& l) {
+    std::int64_t end;
+    if (!k.lineCache.blockEnd(k.currentLine, BlockScan::FalseCondition, end) || end < 0) return false;
+    double condition;
+    if (!k.runCompiledExpression(l.expression, condition)) return false;
+    k.stringResult = 0;
+    if (condition == 0) k.currentLine = static_cast<std::uint32_t>(end);
+    return true;
+}
+
+bool runSingleIf(Kestrun& k, Line& l) {
+    if (l.hasElse) return false;
+    double condition;
+    if (!k.runCompiledExpression(l.expression, condition)) return false;
+    k.stringResult = 0;
+    if (condition == 0) return true;
+    // A true condition runs the statement after THEN: directly when it has a form of its own that
+    // can act now. Otherwise the general path runs the whole line, computing the condition again,
+    // which reads variables only and gives the same value.
+    return l.inner && runAssign(k, *l.inner);
+}
+
+}  // namespace
+
+void FastLineCache::clear() {
+    if (forms) {
+        for (std::uint32_t i = 0; i < lineCount; ++i) {
+            if (!forms[i]) continue;
+            std::free(forms[i]->inner);
+            std::free(forms[i]);
+        }
+        std::free(forms);
+        forms = nullptr;
+    }
+    std::free(decided);
+    decided = nullptr;
+    lineCount = 0;
+}
+
+void FastLineCache::remember(std::uint32_t index, Line* form) {
+    if (index >= lineCount) {
+        if (form) std::free(form->inner);
+        std::free(form);
+        return;
+    }
+    if (!forms) forms = static_cast<Line**>(std::calloc(lineCount, sizeof *forms));
+    if (!decided) decided = static_cast<std::uint8_t*>(std::calloc(lineCount, 1));
+    if (!forms || !decided) {
+        if (form) std::free(form->inner);
+        std::free(form);
+        return;
+    }
+    if (forms[index]) {
+        std::free(forms[index]->inner);
+        std::free(forms[index]);
+    }
+    forms[index] = form;
+    decided[index] = 1;
+}
+
+Variable* Kestrun::locateElement(const char* text, std::size_t open, std::size_t length, std::uint8_t*& element) {
+    return locatePlainElement(text, open, length, nullptr, element);
+}
+
+void Kestrun::learnFastLine(std::uint32_t index, const Statement* st) {
+    auto* l = static_cast<FastLineCache::Line*>(std::calloc(1, sizeof(FastLineCache::Line)));
+    bool made = false;
+    if (l) {
+        l->source = lines[index];
+        switch (st->code) {
+            case kAssignCode:
+                l->kind = FastLineCache::Kind::Assign;
+                made = learnAssign(*l, st);
+                break;
+            case kLoopStepCode:
+                l->kind = FastLineCache::Kind::LoopStep;
+                made = learnLoopStep(*l, st);
+                break;
+            case CodeConditional:
+                made = learnConditional(*this, *l, st);
+                break;
+            default:
+                break;
+        }
+        if (!made) {
+            std::free(l->inner);
+            std::free(l);
+            l = nullptr;
+        }
+    }
+    fastLines.remember(index, l);
+}
+
+bool Kestrun::runFastLine(std::uint32_t index) {
+    FastLineCache::Line* l = fastLines.formOf(index, lines[index]);
+    if (!l) return false;
+    bool ran = false;
+    switch (l->kind) {
+        case FastLineCache::Kind::Assign: ran = runAssign(*this, *l); break;
+        case FastLineCache::Kind::LoopStep: ran = runLoopStep(*this, *l); break;
+        case FastLineCache::Kind::BlockIf: ran = runBlockIf(*this, *l); break;
+        case FastLineCache::Kind::SingleIf: ran = runSingleIf(*this, *l); break;
+    }
+#ifdef KESTRUN_STEP_BUDGET
+    if (ran && !spendStep()) return true;
+#endif
+    return ran;
+}
+
+}  // namespace kestrun
