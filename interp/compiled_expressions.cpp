@@ -117,25 +117,19 @@ private:
             const char* start = p;
             while (isNameCharacter(static_cast<unsigned char>(*p))) ++p;
             if (static_cast<std::size_t>(p - start) > kNameMax || e.nameCount >= Cache::kNamesMax) return false;
-            std::size_t open = 0;
             if (*p == '[') {
                 // One element per text: the evaluator addresses elements in an order of its own,
                 // which the array's addressed element shows afterwards.
                 if (sawElement) return false;
                 sawElement = true;
-                open = static_cast<std::size_t>(p - start);
                 const char* index = ++p;
                 while (isNameCharacter(static_cast<unsigned char>(*p))) ++p;
                 if (p == index || *p != ']') return false;
                 ++p;
             }
             const std::size_t length = static_cast<std::size_t>(p - start);
-            Cache::NameBinding& b = e.names[e.nameCount];
-            b.offset = static_cast<std::uint8_t>(start - e.text);
-            b.length = static_cast<std::uint8_t>(length);
-            b.open = static_cast<std::uint8_t>(open);
-            b.generation = 0;
-            b.variable = nullptr;
+            if (!prepareBinding(e.names[e.nameCount], start, length, static_cast<std::size_t>(start - e.text)))
+                return false;
             if (!emit(Cache::Op::Name, 0, e.nameCount++)) return false;
             return !negate || emit(Cache::Op::Negate);
         }
@@ -182,6 +176,73 @@ CompiledExpressionCache::Entry* CompiledExpressionCache::entryFor(const char* te
     return &e;
 }
 
+bool prepareBinding(NameBinding& b, const char* name, std::size_t length, std::size_t offset) {
+    if (length == 0 || length > 255 || offset > 255 || !isLetter(static_cast<unsigned char>(name[0]))) return false;
+    const char* open = static_cast<const char*>(std::memchr(name, '[', length));
+    const std::size_t nameLength = open ? static_cast<std::size_t>(open - name) : length;
+    if (nameLength > kNameMax) return false;
+    for (std::size_t i = 0; i < nameLength; ++i)
+        if (!isNameCharacter(static_cast<unsigned char>(name[i]))) return false;
+    b = NameBinding{};
+    b.offset = static_cast<std::uint8_t>(offset);
+    b.length = static_cast<std::uint8_t>(length);
+    if (!open) return true;
+
+    // The index, read as the general lookup reads a plain one: digits with automatic base, or a
+    // plain name.
+    const char* index = open + 1;
+    const char* end = name + length;
+    if (nameLength == 0 || end - index < 2 || end[-1] != ']') return false;
+    const std::size_t indexLength = static_cast<std::size_t>(end - 1 - index);
+    b.open = static_cast<std::uint8_t>(nameLength);
+    b.indexIsNumber = isDigit(static_cast<unsigned char>(index[0]));
+    for (std::size_t i = 0; i < indexLength; ++i) {
+        const unsigned char c = static_cast<unsigned char>(index[i]);
+        if (b.indexIsNumber ? !isDigit(c) : !isNameCharacter(c)) return false;
+    }
+    if (b.indexIsNumber) {
+        char number[24];
+        if (indexLength >= sizeof number) return false;
+        std::memcpy(number, index, indexLength);
+        number[indexLength] = '\0';
+        b.indexNumber = std::strtoll(number, nullptr, 0);
+    }
+    return true;
+}
+
+void Kestrun::refreshBinding(NameBinding& b, const char* text) {
+    const std::uint64_t generation = variableLookups.generation;
+    if (b.generation == generation) return;
+    const char* name = text + b.offset;
+    const std::size_t nameLength = b.open ? b.open : b.length;
+    Variable* v = findInChain(&builtinStdout, name, nameLength);
+    if (!v && savedGlobals()) v = findInChain(savedGlobals(), name, nameLength);
+    b.variable = v;
+    if (b.open && !b.indexIsNumber) {
+        const char* index = name + b.open + 1;
+        const std::size_t indexLength = static_cast<std::size_t>(b.length - b.open - 2);
+        Variable* n = findInChain(&builtinStdout, index, indexLength);
+        if (!n && savedGlobals()) n = findInChain(savedGlobals(), index, indexLength);
+        b.indexVariable = n;
+    }
+    b.generation = generation;
+}
+
+std::uint8_t* elementOf(const NameBinding& b) {
+    const Variable* array = b.variable;
+    if (!array || !array->isArray || array->type == TypeString || !array->base) return nullptr;
+    std::int64_t value = b.indexNumber;
+    if (!b.indexIsNumber) {
+        const Variable* named = b.indexVariable;
+        if (!named || named->type != TypeInt || named->isArray || !named->data) return nullptr;
+        std::int32_t n;
+        std::memcpy(&n, named->data, sizeof n);
+        value = n;
+    }
+    if (value < 0 || value >= static_cast<std::int64_t>(array->dims[0])) return nullptr;
+    return array->base + static_cast<std::uint64_t>(value) * kVarTypes[array->type].width;
+}
+
 bool compileExpression(CompiledExpressionCache::Entry& e, const char* text, std::size_t length) {
     if (length > CompiledExpressionCache::kTextMax) return false;
     if (e.text != text) std::memcpy(e.text, text, length);
@@ -205,21 +266,15 @@ bool Kestrun::runCompiledExpression(CompiledExpressionCache::Entry& entry, doubl
     // Every name must be a plain numeric variable: its value is read with no side effect. The
     // element of an indexed name is located here and addressed only once the value is known, as
     // the evaluator leaves it addressed; a text left to the evaluator addresses nothing here.
-    const std::uint64_t generation = variableLookups.generation;
     Variable* array = nullptr;
     std::uint8_t* element = nullptr;
     for (int i = 0; i < e->nameCount; ++i) {
-        CompiledExpressionCache::NameBinding& b = e->names[i];
+        NameBinding& b = e->names[i];
+        refreshBinding(b, e->text);
         if (b.open) {
-            if (!(array = locatePlainElement(e->text + b.offset, b.open, b.length, nullptr, element))) return false;
+            if (!(element = elementOf(b))) return false;
+            array = b.variable;
             continue;
-        }
-        if (b.generation != generation) {
-            const char* name = e->text + b.offset;
-            Variable* v = findInChain(&builtinStdout, name, b.length);
-            if (!v && savedGlobals()) v = findInChain(savedGlobals(), name, b.length);
-            b.variable = v;
-            b.generation = generation;
         }
         const Variable* v = b.variable;
         if (!v || v->type == TypeString || v->type == TypeLabel || v->isArray) return false;
@@ -233,14 +288,29 @@ bool Kestrun::runCompiledExpression(CompiledExpressionCache::Entry& entry, doubl
             case CompiledExpressionCache::Op::Number: stack[top++] = in.number; break;
             case CompiledExpressionCache::Op::Constant: stack[top++] = constants[in.index]; break;
             case CompiledExpressionCache::Op::Name: {
-                const CompiledExpressionCache::NameBinding& b = e->names[in.index];
+                const NameBinding& b = e->names[in.index];
                 stack[top++] = b.open ? numberAt(array->type, element) : numberOfVariable(b.variable);
                 break;
             }
             case CompiledExpressionCache::Op::Negate: stack[top - 1] = -stack[top - 1]; break;
             case CompiledExpressionCache::Op::Operator: {
-                double r = 0;
-                if (applyNumericOperator(in.operatorCode, stack[top - 2], stack[top - 1], r) != 0) return false;
+                // The commonest operators inline; the rest, and every failure, as the evaluator
+                // applies them.
+                const double a = stack[top - 2];
+                const double b = stack[top - 1];
+                double r;
+                switch (in.operatorCode) {
+                    case '+': r = a + b; break;
+                    case '-': r = a - b; break;
+                    case '*': r = a * b; break;
+                    case '<': r = a < b; break;
+                    case '>': r = a > b; break;
+                    case '=': r = a == b; break;
+                    default:
+                        r = 0;
+                        if (applyNumericOperator(in.operatorCode, a, b, r) != 0) return false;
+                        break;
+                }
                 stack[--top - 1] = r;
                 break;
             }

@@ -14,6 +14,24 @@ namespace kestrun {
 
 struct Variable;
 
+// A plain variable name, or a plain element "name[index]" (the index a plain name or decimal
+// digits), at [offset, offset + length) of the text that holds it, and the Variables its names
+// were found as, valid while the chains generation is the one recorded (0: not looked up yet).
+struct NameBinding {
+    std::uint8_t offset;
+    std::uint8_t length;
+    std::uint8_t open;            // an element: the position of "[" in the name; else 0
+    bool indexIsNumber;           // an element whose index is digits
+    std::int64_t indexNumber;     // those digits' value
+    std::uint64_t generation;
+    Variable* variable;           // the variable, or the array of an element
+    Variable* indexVariable;      // the variable an index name designates
+};
+
+// Fills b for the name or element text [name, name + length) that starts offset bytes into its
+// text; false when it is neither a plain name nor a plain element.
+bool prepareBinding(NameBinding& b, const char* name, std::size_t length, std::size_t offset);
+
 struct CompiledExpressionCache {
     static constexpr int kEntries = 512;           // a power of two
     static constexpr std::size_t kTextMax = 95;    // longer texts are not compiled
@@ -30,15 +48,7 @@ struct CompiledExpressionCache {
         double number;              // Number: the literal's value
     };
 
-    // A name of the text and the Variable it was found as, valid while the chains generation is
-    // the one recorded (0: not looked up yet).
-    struct NameBinding {
-        std::uint8_t offset;
-        std::uint8_t length;
-        std::uint8_t open;          // an element "name[index]": the position of "[" in the name; else 0
-        std::uint64_t generation;
-        Variable* variable;
-    };
+    using NameBinding = kestrun::NameBinding;
 
     struct Entry {
         Form form;

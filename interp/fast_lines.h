@@ -17,33 +17,21 @@ namespace kestrun {
 struct Variable;
 
 struct FastLineCache {
-    // A plain name of a line and the Variable it was found as, valid while the chains
-    // generation is the one recorded (0: not looked up yet).
-    struct Name {
-        char text[32];
-        std::uint8_t length;
-        std::uint64_t generation;
-        Variable* variable;
-    };
-
     enum class Kind : std::uint8_t { Assign, LoopStep, BlockIf, SingleIf };
 
     struct Line {
         const char* source;   // the LineTable text this form was made from
         Kind kind;
-        // Assign: the target, a plain name or a plain name with one plain index.
-        Name target;
-        char targetText[72];  // "name[index]" of an element target
-        std::uint8_t targetTextLength;
-        std::uint8_t targetOpen;  // position of "[" in targetText; 0 for a plain name
+        // Assign: the target, a plain name or a plain element. LoopStep: the loop variable.
+        char targetText[72];
+        NameBinding target;
         // Assign: the value, a compiled expression or a number literal.
         bool literal;
         std::int64_t literalInteger;  // the literal read with automatic base
         double literalReal;           // the literal read as a decimal real
         std::int64_t literalInt64;    // the literal read as a decimal INT64
         std::int64_t literalUInt64;   // the literal read as a decimal UINT64
-        // LoopStep: the loop variable (in target). BlockIf, SingleIf: the condition. Assign: the
-        // value.
+        // Assign: the value. BlockIf, SingleIf: the condition.
         CompiledExpressionCache::Entry expression;
         // SingleIf: the statement after THEN when it has a direct form of its own (an Assign),
         // and whether the line has an ELSE part.

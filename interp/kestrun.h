@@ -227,10 +227,6 @@ public:
     FastLineCache fastLines;
     bool runFastLine(std::uint32_t index);
     void learnFastLine(std::uint32_t index, const Statement* st);
-    // The element a text "name[index]" with a plain name and a plain index (a name or digits)
-    // designates when it is in range: the array, with the element's address in element, and
-    // nothing addressed. Null otherwise.
-    Variable* locateElement(const char* text, std::size_t open, std::size_t length, std::uint8_t*& element);
 
     // Reads argument i of st into out, checked against the wanted type (a VarType or one of the
     // Want codes). A variable that supplies the value is pinned until the statement ends, so the
@@ -271,6 +267,9 @@ public:
     // Runs the compiled form in entry (compileExpression succeeded on it) into value: false, with
     // nothing changed, when a name is not a plain numeric variable or an operator fails.
     bool runCompiledExpression(CompiledExpressionCache::Entry& entry, double& value);
+    // Looks the names of b (in text) up again when a chain changed since they were last looked
+    // up, as the general lookup finds them: the current scope, then the globals.
+    void refreshBinding(NameBinding& b, const char* text);
 private:
     CompiledExpressionCache compiledExpressions;
     // The context of the next nesting depth, created on first use; null when memory runs out.
@@ -631,6 +630,11 @@ private:
                                  std::uint8_t*& element);
     bool addressElement(Variable* v, char* indexText);
 };
+
+// The element a bound plain element designates now (refreshBinding first), or null when the
+// array or the index is not what a plain element needs or the index is out of range. Nothing is
+// addressed.
+std::uint8_t* elementOf(const NameBinding& b);
 
 // Formats the text of the error box into out (at most outSize bytes including the terminator).
 void formatErrorText(char* out, std::size_t outSize, unsigned lineNumber, unsigned code);

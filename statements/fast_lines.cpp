@@ -17,7 +17,6 @@ namespace kestrun {
 namespace {
 
 using Line = FastLineCache::Line;
-using Name = FastLineCache::Name;
 
 constexpr int kAssignCode = 20;
 constexpr int kLoopStepCode = 3;
@@ -40,12 +39,13 @@ bool isPlainName(const char* begin, const char* end) {
     return true;
 }
 
-void setName(Name& n, const char* begin, std::size_t length) {
-    std::memcpy(n.text, begin, length);
-    n.text[length] = '\0';
-    n.length = static_cast<std::uint8_t>(length);
-    n.generation = 0;
-    n.variable = nullptr;
+// Binds the target text [begin, end) of l: a plain name or a plain element.
+bool setTarget(Line& l, const char* begin, const char* end) {
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    if (length == 0 || length >= sizeof l.targetText) return false;
+    std::memcpy(l.targetText, begin, length);
+    l.targetText[length] = '\0';
+    return prepareBinding(l.target, l.targetText, length, 0);
 }
 
 // The numeric types an assignment stores with storeNumber and a compiled expression reads.
@@ -105,21 +105,7 @@ bool learnAssign(Line& l, const Statement* st) {
     const char* begin = st->args[0];
     const char* end = begin + std::strlen(begin);
     trim(begin, end);
-    const char* open = static_cast<const char*>(std::memchr(begin, '[', static_cast<std::size_t>(end - begin)));
-    if (!open) {
-        if (!isPlainName(begin, end)) return false;
-        setName(l.target, begin, static_cast<std::size_t>(end - begin));
-        l.targetOpen = 0;
-    } else {
-        const std::size_t length = static_cast<std::size_t>(end - begin);
-        if (!isPlainName(begin, open) || end[-1] != ']' || length >= sizeof l.targetText || end - open < 3) return false;
-        for (const char* p = open + 1; p < end - 1; ++p)
-            if (!isNameCharacter(static_cast<unsigned char>(*p))) return false;
-        std::memcpy(l.targetText, begin, length);
-        l.targetText[length] = '\0';
-        l.targetTextLength = static_cast<std::uint8_t>(length);
-        l.targetOpen = static_cast<std::uint8_t>(open - begin);
-    }
+    if (!setTarget(l, begin, end)) return false;
 
     const char* value = st->args[1];
     const char* valueEnd = value + std::strlen(value);
@@ -145,9 +131,7 @@ bool learnLoopStep(Line& l, const Statement* st) {
     const char* begin = st->args[0];
     const char* end = begin + std::strlen(begin);
     trim(begin, end);
-    if (!isPlainName(begin, end)) return false;
-    setName(l.target, begin, static_cast<std::size_t>(end - begin));
-    return true;
+    return isPlainName(begin, end) && setTarget(l, begin, end);
 }
 
 // "IF condition" (block form) or "IF condition THEN statement [ELSE statement]" with a compiled
@@ -199,42 +183,28 @@ bool learnConditional(Kestrun& k, Line& l, const Statement* st) {
     return true;
 }
 
-// The Variable a plain name designates now (current scope, then the globals), as the general
-// lookup finds it.
-Variable* bind(Kestrun& k, Name& n) {
-    const std::uint64_t generation = k.variableLookups.generation;
-    if (n.generation != generation) {
-        Variable* v = k.findInChain(&k.builtinStdout, n.text, n.length);
-        if (!v && k.savedGlobals()) v = k.findInChain(k.savedGlobals(), n.text, n.length);
-        n.variable = v;
-        n.generation = generation;
-    }
-    return n.variable;
-}
-
 // Runs an Assign form; false, with nothing the program can see changed, when the general path
 // must run the line.
 bool runAssign(Kestrun& k, Line& l) {
-    Variable* target;
+    k.refreshBinding(l.target, l.targetText);
+    Variable* const target = l.target.variable;
     std::uint8_t* address;
-    if (l.targetOpen == 0) {
-        target = bind(k, l.target);
+    if (l.target.open == 0) {
         if (!target || target->isArray || !target->data) return false;
         address = target->data;
-    } else {
-        target = k.locateElement(l.targetText, l.targetOpen, l.targetTextLength, address);
-        if (!target || !address) return false;
+    } else if (!(address = elementOf(l.target))) {
+        return false;
     }
     if (target->isConstant || !isPlainNumericType(target->type)) return false;
 
     if (l.literal) {
-        if (l.targetOpen) target->data = address;
+        if (l.target.open) target->data = address;
         return storeNumber(target->type, address, literalNumber(l, target->type));
     }
     // The target's element is addressed before the value is computed, as the general lookup
     // leaves it; the value may address another element of the same array afterwards.
     std::uint8_t* const previous = target->data;
-    if (l.targetOpen) target->data = address;
+    if (l.target.open) target->data = address;
     double value;
     if (!k.runCompiledExpression(l.expression, value)) {
         target->data = previous;
@@ -245,7 +215,8 @@ bool runAssign(Kestrun& k, Line& l) {
 }
 
 bool runLoopStep(Kestrun& k, Line& l) {
-    Variable* v = bind(k, l.target);
+    k.refreshBinding(l.target, l.targetText);
+    Variable* v = l.target.variable;
     if (!v || v->isArray || !(v->type == TypeInt || v->type == TypeUInt) || v->aux == 0 || !v->data) return false;
     std::int32_t current;
     std::memcpy(&current, v->data, sizeof current);
@@ -321,10 +292,6 @@ void FastLineCache::remember(std::uint32_t index, Line* form) {
     }
     forms[index] = form;
     decided[index] = 1;
-}
-
-Variable* Kestrun::locateElement(const char* text, std::size_t open, std::size_t length, std::uint8_t*& element) {
-    return locatePlainElement(text, open, length, nullptr, element);
 }
 
 void Kestrun::learnFastLine(std::uint32_t index, const Statement* st) {
