@@ -79,5 +79,51 @@ INSTANTIATE_TEST_SUITE_P(
                   0, 0, {{"n", "7624"}}}),
     programCaseName);
 
+// Lines that run in a direct form (numeric assignments, NEXT, IF over a numeric condition) act
+// only while everything is as on their first run; any change sends the line the general way,
+// which gives the same values and the same errors as before.
+INSTANTIATE_TEST_SUITE_P(
+    DirectLines, CachedLookups,
+    ::testing::Values(
+        // The target is deleted after the first run; the second run declares it again.
+        CacheCase{"AssignmentTargetDeleted", "y = 1\nFOR i, 1, 2\ny = i * 2\nIF i = 1 THEN DELETE y\nNEXT i\n", 0, 0,
+                  {{"y", "4"}}},
+        // The target comes back as a STRING: a number cannot go there (11).
+        CacheCase{"AssignmentTargetBecomesAString",
+                  "y = 0\nFOR i, 1, 2\ny = i * 2\nIF i = 1\nDELETE y\nDIM y : STRING\nENDIF\nNEXT i\n", 11, 3,
+                  {{"i", "2"}}},
+        // An element index that leaves the array on a later run fails as the general path does.
+        CacheCase{"ElementTargetOutOfRange", "DIM a[3] : INT\nFOR i, 0, 3\na[i] = i + 1\nNEXT i\n", 7, 3,
+                  {{"a[2]", "3"}}},
+        // The index variable comes back as a DOUBLE, which indexes nothing (14).
+        CacheCase{"ElementIndexChangesType",
+                  "DIM a[3] : INT\nk = 1\nFOR i, 1, 2\na[k] = 5 * i\nIF i = 1\nDELETE k\nDIM k : DOUBLE\nk = 2\nENDIF\n"
+                  "NEXT i\n",
+                  14, 4, {{"a[1]", "5"}}},
+        // A value that reads the element it is stored into, and another element of the array.
+        CacheCase{"ElementReadWhileStored",
+                  "DIM a[4] : INT\nDIM j : INT\na[0] = 1\nFOR i, 1, 3\nj = i - 1\na[i] = a[j] * 2 + 1\nNEXT i\n", 0, 0,
+                  {{"a[3]", "15"}}},
+        // The loop variable made again inside the loop holds no loop: NEXT fails with 14.
+        CacheCase{"LoopVariableMadeAgain", "FOR i, 1, 3\nIF i = 2\nDELETE i\nDIM i : INT\nENDIF\nNEXT i\n", 14, 6,
+                  {}},
+        // A division by zero on a later run of the same line.
+        CacheCase{"OperatorFailsOnALaterRun", "FOR i, 1, 2\ny = 10 / (2 - i)\nNEXT i\n", 8, 2, {{"y", "10"}}},
+        // The statement after THEN stores into the global, then into a local that shadows it.
+        CacheCase{"SingleLineTargetShadowed",
+                  "c = 0\nGOSUB f\nEND\nSUB f\nFOR i, 1, 2\nIF i > 0 THEN c = c + 1\nIF i = 1\nDIM c : INT\nENDIF\n"
+                  "NEXT i\nRETURN\n",
+                  0, 0, {{"c", "1"}}},
+        // Both parts of a single-line IF with ELSE, and a THEN part that is no assignment.
+        CacheCase{"SingleLineBothParts",
+                  "a = 0\nb = 0\nFOR i, 1, 4\nIF i % 2 = 1 THEN a = a + i ELSE b = b + i\nIF i = 4 THEN GOTO out\nNEXT i\n"
+                  "out:\n",
+                  0, 0, {{"a", "4"}, {"b", "6"}, {"i", "4"}}},
+        // A condition whose name becomes a STRING: the comparison of a string with a number fails.
+        CacheCase{"ConditionNameBecomesAString",
+                  "x = 1\nFOR i, 1, 2\nIF x > 0\nn = i\nENDIF\nIF i = 1\nDELETE x\nDIM x : STRING\nENDIF\nNEXT i\n",
+                  1, 3, {{"n", "1"}}}),
+    programCaseName);
+
 }  // namespace
 }  // namespace kestrun::test
