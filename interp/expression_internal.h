@@ -105,4 +105,43 @@ struct Kestrun::ExpressionContext {
     char* textOf(const ExpressionValue& value) { return pool + value.offset; }
 };
 
+// One token of a level of an expression text, as the level reader met it. Texts point into the
+// text that was read (a working copy, or a compiled form's own copy).
+struct LevelToken {
+    enum class Kind : std::uint8_t { Operator, Fail, Number, String, Constant, Symbol, Marker, Call, Name };
+    Kind kind;
+    bool negate;                // an operand: the minuses before it negate it
+    std::uint8_t code;          // Operator: its code; Fail: the error; Marker: the marker byte
+    std::uint16_t index;        // Constant: ConstantTable index; Marker: the value's number
+    std::uint16_t markerCount;  // Call: the markers of its arguments
+    const char* text;           // String: the characters inside the quotes; Symbol, Name, Call: the name
+    std::uint32_t length;
+    const char* markers;        // Call: the first of its markers (two bytes each)
+    double number;              // Number: the literal's value
+    NameBinding* binding;       // Name: a compiled form's binding of a plain name, else null
+};
+
+// Most tokens one level can give: its operands and operators and a final Fail.
+constexpr int kLevelTokensMax = kLevelOperands + kLevelOperators + 2;
+
+struct LevelScan {
+    LevelToken tokens[kLevelTokensMax];
+    int count;
+    char* end;  // the level's ")" or the end of the text, or where a fault was met
+};
+
+// Reads the level that starts at start (a "(" or the start of the whole text) into scan.
+void scanLevel(char* start, LevelScan& scan);
+
+// Most markers one call of a compiled text may take.
+constexpr int kMaxMarkers = 30;
+
+// Where the values of a compiled text's evaluated levels went in one evaluation: the marker byte
+// and the 1-based number in the context's numbers or texts, by the placeholder number the
+// compiled text holds.
+struct Kestrun::MarkerMap {
+    unsigned char kind[kMaxMarkers + 1];
+    unsigned char index[kMaxMarkers + 1];
+};
+
 }  // namespace kestrun

@@ -170,28 +170,29 @@ int applyNumericOperator(unsigned char op, double a, double b, double& r) {
     return 0;
 }
 
-// Reads the level at start: a leading "(" is skipped and the level runs to its ")" (missing:
-// error 18) or, for the whole text, to its end (a stray ")" is error 18). Operands are string
-// literals, constant tokens, "@" names, markers, names (a name directly followed by markers is a
-// function call and runs here), numbers (decimal, decimal with a fraction, &H and 0x hexadecimal);
-// a "-" before an operand negates it. Then every name in a segment that holds an operator is
-// resolved and each comma-separated segment is combined by precedence (all operators left
-// associative). Fills level with the results; false with errorCode set on failure.
-bool Kestrun::evaluateLevel(ExpressionContext& cx, char* start, ExpressionLevel& level) {
-    level.resultCount = 0;
+// Reads the level at start into tokens: a leading "(" is skipped and the level runs to its ")"
+// (missing: error 18) or, for the whole text, to its end (a stray ")" is error 18). Operands are
+// string literals, constant tokens, "@" names, markers, names (a name directly followed by
+// markers is a function call), numbers (decimal, decimal with a fraction, &H and 0x
+// hexadecimal); a "-" before an operand negates it. A fault in the text becomes a Fail token at
+// the place where it was met, so that the operands before it still run, in order, before the
+// level fails.
+void scanLevel(char* start, LevelScan& scan) {
+    scan.count = 0;
     const bool parenthesised = *start == '(';
     char* p = parenthesised ? start + 1 : start;
-
-    Value operands[kLevelOperands];
-    unsigned char operators[kLevelOperators];
     int operandCount = 0;
     int operatorCount = 0;
     bool expectOperand = true;
     bool negate = false;
 
-    auto fail = [this](std::uint8_t code) {
-        errorCode = code;
-        return false;
+    auto push = [&scan](const LevelToken& t) { scan.tokens[scan.count++] = t; };
+    auto fail = [&](std::uint8_t code) {
+        LevelToken t{};
+        t.kind = LevelToken::Kind::Fail;
+        t.code = code;
+        push(t);
+        scan.end = p;
     };
 
     for (;;) {
@@ -219,7 +220,11 @@ bool Kestrun::evaluateLevel(ExpressionContext& cx, char* start, ExpressionLevel&
             else if (c == '|' && p[1] == '|') op = kOpExclusiveOr;
             p += op == c ? 1 : 2;
             if (operatorCount >= kLevelOperators) return fail(16);
-            operators[operatorCount++] = op;
+            LevelToken t{};
+            t.kind = LevelToken::Kind::Operator;
+            t.code = op;
+            push(t);
+            ++operatorCount;
             expectOperand = true;
             continue;
         }
@@ -228,37 +233,35 @@ bool Kestrun::evaluateLevel(ExpressionContext& cx, char* start, ExpressionLevel&
         if (!expectOperand) return fail(1);
         if (operandCount >= kLevelOperands) return fail(16);
 
-        Value v{};
-        v.kind = ValueKind::Number;
+        LevelToken t{};
+        t.negate = negate;
         if (c == '"') {
             char* close = std::strchr(p + 1, '"');
             if (!close) return fail(1);
-            if (!cx.storeText(p + 1, static_cast<std::size_t>(close - p - 1), v, ValueKind::String)) return fail(2);
+            t.kind = LevelToken::Kind::String;
+            t.text = p + 1;
+            t.length = static_cast<std::uint32_t>(close - p - 1);
             p = close + 1;
         } else if (c == 0xFE) {
             const unsigned char k1 = static_cast<unsigned char>(p[1]);
             const unsigned char k2 = k1 ? static_cast<unsigned char>(p[2]) : 0;
             const int index = (k1 & 0x1F) * 16 + (k2 - 0xE0);
             if (k1 < 0xE0 || k2 < 0xE0 || k2 > 0xEF || index >= kConstantCount) return fail(1);
-            v.number = constants[index];
+            t.kind = LevelToken::Kind::Constant;
+            t.index = static_cast<std::uint16_t>(index);
             p += 3;
         } else if (c == '@') {
             const char* name = p + 1;
             const char* q = name;
             while (isLetter(static_cast<unsigned char>(*q)) || isDigit(static_cast<unsigned char>(*q)) || *q == '_') ++q;
-            std::int32_t symbol;
-            if (!symbols.find(name, static_cast<std::size_t>(q - name), symbol)) return fail(24);
-            v.number = static_cast<std::uint32_t>(symbol);
+            t.kind = LevelToken::Kind::Symbol;
+            t.text = name;
+            t.length = static_cast<std::uint32_t>(q - name);
             p = const_cast<char*>(q);
         } else if (c >= kMarkNumber && c <= kMarkName) {
-            const int n = static_cast<unsigned char>(p[1]);
-            if (c == kMarkNumber) {
-                if (n < 1 || n > cx.numberCount) return fail(1);
-                v.number = cx.numbers[n - 1];
-            } else {
-                if (n < 1 || n > cx.textCount) return fail(1);
-                v = cx.texts[n - 1];
-            }
+            t.kind = LevelToken::Kind::Marker;
+            t.code = c;
+            t.index = static_cast<unsigned char>(p[1]);
             p += 2;
         } else if (isLetter(c) || c == 0xFF || c == '#') {
             // A name runs to an operator, a marker or a ")" outside brackets.
@@ -277,28 +280,30 @@ bool Kestrun::evaluateLevel(ExpressionContext& cx, char* start, ExpressionLevel&
             }
             char* end = q;
             while (end > p && isBlank(static_cast<unsigned char>(end[-1]))) --end;
-            const std::size_t length = static_cast<std::size_t>(end - p);
+            t.text = p;
+            t.length = static_cast<std::uint32_t>(end - p);
             if (isMarker(static_cast<unsigned char>(*q))) {
-                if (!cx.statement && !(cx.statement = newStatement(kMaxArgs))) return fail(2);
-                const char* after = buildCallStatement(cx, p, length, q, cx.statement);
-                if (!after) return false;
-                if (!runCallStatement(cx, cx.statement, v)) return false;
-                p = const_cast<char*>(after);
+                t.kind = LevelToken::Kind::Call;
+                t.markers = q;
+                while (isMarker(static_cast<unsigned char>(*q))) q += 2;
+                t.markerCount = static_cast<std::uint16_t>((q - t.markers) / 2);
             } else {
-                if (!cx.storeText(p, length, v, ValueKind::Name)) return fail(2);
-                p = q;
+                t.kind = LevelToken::Kind::Name;
             }
+            p = q;
         } else if (c == '&' || (c == '0' && (p[1] == 'x' || p[1] == 'X'))) {
             const char* q = p + 2;
-            v.number = readHex(q);
+            t.kind = LevelToken::Kind::Number;
+            t.number = readHex(q);
             p = const_cast<char*>(q);
         } else {
             // A digit or ".": a fraction makes it a floating literal, else a 64-bit integer.
             const char* q = p;
             while (isDigit(static_cast<unsigned char>(*q))) ++q;
+            t.kind = LevelToken::Kind::Number;
             if (*q == '.') {
                 char* after = nullptr;
-                v.number = std::strtod(p, &after);
+                t.number = std::strtod(p, &after);
                 if (after == p) {  // a lone "."
                     ++p;
                     continue;
@@ -306,19 +311,117 @@ bool Kestrun::evaluateLevel(ExpressionContext& cx, char* start, ExpressionLevel&
                 p = after;
             } else {
                 q = p;
-                v.number = readDecimal(q);
+                t.number = readDecimal(q);
                 p = const_cast<char*>(q);
             }
         }
-        if (negate) v.negated = !v.negated;
         negate = false;
-        operands[operandCount++] = v;
+        push(t);
+        ++operandCount;
         expectOperand = false;
     }
 
-    level.end = p;
+    scan.end = p;
     if (parenthesised ? *p != ')' : *p != '\0') return fail(18);
     if (operatorCount > 0 && expectOperand) return fail(1);  // an operator with nothing after it
+}
+
+bool Kestrun::evaluateLevel(ExpressionContext& cx, char* start, ExpressionLevel& level) {
+    LevelScan scan;
+    scanLevel(start, scan);
+    level.end = scan.end;
+    return runLevel(cx, scan.tokens, scan.count, level, nullptr);
+}
+
+// Runs the tokens of one level in order into level: each operand is read (strings and names into
+// the context's pool, markers from the values of evaluated levels, calls run here), a Fail token
+// fails there. Then every name in a segment that holds an operator is resolved and each
+// comma-separated segment is combined by precedence (all operators left associative). markers,
+// when given, translates the markers of a compiled text into the values of this evaluation; names
+// with a binding are resolved through it when it designates a plain numeric variable. False with
+// errorCode set on failure.
+bool Kestrun::runLevel(ExpressionContext& cx, const LevelToken* tokens, int count, ExpressionLevel& level,
+                       const MarkerMap* markers) {
+    level.resultCount = 0;
+    Value operands[kLevelOperands];
+    const LevelToken* operandTokens[kLevelOperands];
+    unsigned char operators[kLevelOperators];
+    int operandCount = 0;
+    int operatorCount = 0;
+
+    auto fail = [this](std::uint8_t code) {
+        errorCode = code;
+        return false;
+    };
+
+    for (int i = 0; i < count; ++i) {
+        const LevelToken& t = tokens[i];
+        Value v{};
+        v.kind = ValueKind::Number;
+        switch (t.kind) {
+            case LevelToken::Kind::Operator:
+                operators[operatorCount++] = t.code;
+                continue;
+            case LevelToken::Kind::Fail:
+                return fail(t.code);
+            case LevelToken::Kind::Number:
+                v.number = t.number;
+                break;
+            case LevelToken::Kind::String:
+                if (!cx.storeText(t.text, t.length, v, ValueKind::String)) return fail(2);
+                break;
+            case LevelToken::Kind::Constant:
+                v.number = constants[t.index];
+                break;
+            case LevelToken::Kind::Symbol: {
+                std::int32_t symbol;
+                if (!symbols.find(t.text, t.length, symbol)) return fail(24);
+                v.number = static_cast<std::uint32_t>(symbol);
+                break;
+            }
+            case LevelToken::Kind::Marker: {
+                unsigned char kind = t.code;
+                int n = t.index;
+                if (markers) {
+                    kind = markers->kind[n];
+                    n = markers->index[n];
+                }
+                if (kind == kMarkNumber) {
+                    if (n < 1 || n > cx.numberCount) return fail(1);
+                    v.number = cx.numbers[n - 1];
+                } else {
+                    if (n < 1 || n > cx.textCount) return fail(1);
+                    v = cx.texts[n - 1];
+                }
+                break;
+            }
+            case LevelToken::Kind::Call: {
+                if (!cx.statement && !(cx.statement = newStatement(kMaxArgs))) return fail(2);
+                const char* markerText = t.markers;
+                char translated[2 * kMaxMarkers + 1];
+                if (markers) {
+                    // The markers of the evaluated argument levels, as this evaluation placed them.
+                    for (int m = 0; m < t.markerCount; ++m) {
+                        const unsigned char kind = static_cast<unsigned char>(t.markers[2 * m]);
+                        const unsigned char n = static_cast<unsigned char>(t.markers[2 * m + 1]);
+                        translated[2 * m] = static_cast<char>(kind == kMarkEmpty ? kMarkEmpty : markers->kind[n]);
+                        translated[2 * m + 1] = static_cast<char>(kind == kMarkEmpty ? 1 : markers->index[n]);
+                    }
+                    translated[2 * t.markerCount] = '\0';
+                    markerText = translated;
+                }
+                if (!buildCallStatement(cx, t.text, t.length, markerText, cx.statement)) return false;
+                if (!runCallStatement(cx, cx.statement, v)) return false;
+                break;
+            }
+            case LevelToken::Kind::Name:
+                if (!cx.storeText(t.text, t.length, v, ValueKind::Name)) return fail(2);
+                break;
+        }
+        if (t.negate) v.negated = !v.negated;
+        operandTokens[operandCount] = &t;
+        operands[operandCount++] = v;
+    }
 
     // Each comma-separated segment: a single operand stays as it is (a name stays a name, to become
     // a variable argument of a call); a segment with operators has its names resolved and is
@@ -336,7 +439,12 @@ bool Kestrun::evaluateLevel(ExpressionContext& cx, char* start, ExpressionLevel&
         }
         for (int j = 0; j < segmentOperands; ++j) {
             Value& operand = segment[j];
-            if (operand.kind == ValueKind::Name && segmentOperands > 1 && !resolveNameValue(cx, operand)) return false;
+            if (operand.kind == ValueKind::Name && segmentOperands > 1) {
+                NameBinding* binding = operandTokens[first + j]->binding;
+                if (!(binding && resolveBoundName(*binding, operandTokens[first + j]->text, operand)) &&
+                    !resolveNameValue(cx, operand))
+                    return false;
+            }
             if (operand.kind == ValueKind::Number && operand.negated) {
                 operand.number = -operand.number;
                 operand.negated = false;
@@ -361,6 +469,16 @@ bool Kestrun::evaluateLevel(ExpressionContext& cx, char* start, ExpressionLevel&
         level.results[level.resultCount++] = segment[0];
         first = i + 1;
     }
+    return true;
+}
+
+bool Kestrun::resolveBoundName(NameBinding& binding, const char* text, ExpressionValue& value) {
+    refreshBinding(binding, text);
+    const Variable* v = binding.variable;
+    if (!v || binding.open || v->isArray || v->type == TypeString || v->type == TypeLabel) return false;
+    value.kind = ValueKind::Number;
+    value.number = value.negated ? -numberOfVariable(v) : numberOfVariable(v);
+    value.negated = false;
     return true;
 }
 

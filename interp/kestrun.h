@@ -166,6 +166,9 @@ constexpr int kEventControlConstant = 63;
 // The program's ids of controls and menu items are the platform's ids minus this offset.
 constexpr std::int32_t kControlIdOffset = 2024;
 
+// One read token of an expression level (expression_internal.h).
+struct LevelToken;
+
 // ---- The interpreter -------------------------------------------------------------------------
 
 constexpr int kConstantCount = 498;
@@ -250,6 +253,16 @@ private:
     // Evaluates the level that starts at start (a "(" or the start of the whole text) into level.
     // False with errorCode set on failure.
     bool evaluateLevel(ExpressionContext& cx, char* start, ExpressionLevel& level);
+public:
+    struct MarkerMap;
+    // Runs the read tokens of one level into level (expression_level.cpp has the rules); markers
+    // translates a compiled text's placeholder markers, null for a working copy's own markers.
+    bool runLevel(ExpressionContext& cx, const LevelToken* tokens, int count, ExpressionLevel& level,
+                  const MarkerMap* markers);
+    // Resolves a name value through binding (its text at text) when it designates a plain numeric
+    // variable, as resolveNameValue would; false, with nothing changed, otherwise.
+    bool resolveBoundName(NameBinding& binding, const char* text, ExpressionValue& value);
+private:
     // Fills st for a call of the name [name, name + nameLength) with the markers that start at
     // markers as its arguments. Returns the position after the consumed markers, or null with
     // errorCode set.
