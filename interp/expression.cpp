@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "expression_forms.h"
 #include "expression_internal.h"
 #include "numeric.h"
 
@@ -92,23 +93,6 @@ DepthGuard<Leave> makeDepthGuard(Leave leave) {
     return DepthGuard<Leave>{leave};
 }
 
-// The last "(" of text that is outside double quotes and outside brackets, or null. Parentheses
-// inside brackets belong to an index expression, which the variable store evaluates with the
-// name; leaving them in place keeps markers out of index texts.
-char* findInnermostOpen(char* text) {
-    char* found = nullptr;
-    bool quoted = false;
-    int brackets = 0;
-    for (char* p = text; *p; ++p) {
-        const char c = *p;
-        if (c == '"') quoted = !quoted;
-        else if (quoted) continue;
-        else if (c == '[') ++brackets;
-        else if (c == ']') { if (brackets > 0) --brackets; }
-        else if (c == '(' && brackets == 0) found = p;
-    }
-    return found;
-}
 
 // Reads the value of a Variable by its type: a STRING gives a text, every other type a number.
 // CHAR is a signed byte; INT64 and UINT64 are read as signed; types that hold a handle or an
@@ -136,6 +120,21 @@ bool readVariable(Kestrun::ExpressionContext& cx, const Variable* v, Kestrun::Ex
 }
 
 }  // namespace
+
+char* findInnermostOpen(char* text) {
+    char* found = nullptr;
+    bool quoted = false;
+    int brackets = 0;
+    for (char* p = text; *p; ++p) {
+        const char c = *p;
+        if (c == '"') quoted = !quoted;
+        else if (quoted) continue;
+        else if (c == '[') ++brackets;
+        else if (c == ']') { if (brackets > 0) --brackets; }
+        else if (c == '(' && brackets == 0) found = p;
+    }
+    return found;
+}
 
 // ---- Names ------------------------------------------------------------------------------------------
 
@@ -196,10 +195,11 @@ double Kestrun::evaluateExpression(const char* text) {
     }
     auto guard = makeDepthGuard([this] { leaveExpressionDepth(); });
     ExpressionContext& cx = *found;
-    std::memcpy(cx.copy, text, length + 1);
     cx.numberCount = 0;
     cx.textCount = 0;
     cx.poolSize = 0;
+    if (ExpressionForm* form = expressionForms.formFor(text, length)) return runExpressionForm(cx, *form);
+    std::memcpy(cx.copy, text, length + 1);
 
     ExpressionLevel level;
     for (;;) {
@@ -243,6 +243,10 @@ double Kestrun::evaluateExpression(const char* text) {
         while (out <= close) *out++ = ' ';
     }
 
+    return finishEvaluation(cx, level);
+}
+
+double Kestrun::finishEvaluation(ExpressionContext& cx, ExpressionLevel& level) {
     if (level.resultCount == 0) return 0;
     if (level.resultCount > 1) {
         // A list of values where one value is wanted (the statement parser splits arguments at

@@ -130,6 +130,11 @@ struct LevelScan {
     char* end;  // the level's ")" or the end of the text, or where a fault was met
 };
 
+// The last "(" of text that is outside double quotes and outside brackets, or null. Parentheses
+// inside brackets belong to an index expression, which the variable store evaluates with the
+// name; leaving them in place keeps markers out of index texts.
+char* findInnermostOpen(char* text);
+
 // Reads the level that starts at start (a "(" or the start of the whole text) into scan.
 void scanLevel(char* start, LevelScan& scan);
 

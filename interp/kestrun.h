@@ -9,6 +9,7 @@
 
 #include "compiled_expressions.h"
 #include "containers.h"
+#include "expression_forms_cache.h"
 #include "fast_lines.h"
 #include "host.h"
 #include "line_cache.h"
@@ -262,6 +263,11 @@ public:
     // Resolves a name value through binding (its text at text) when it designates a plain numeric
     // variable, as resolveNameValue would; false, with nothing changed, otherwise.
     bool resolveBoundName(NameBinding& binding, const char* text, ExpressionValue& value);
+    // Runs a read expression text (expression_forms.h) as evaluateExpression would run its text.
+    double runExpressionForm(ExpressionContext& cx, ExpressionForm& form);
+    // The end of an evaluation whose last level is level: its one value as the number, or a string
+    // into SYSTEM_STRING0 with stringResult set (no value: 0; several: error 1).
+    double finishEvaluation(ExpressionContext& cx, ExpressionLevel& level);
 private:
     // Fills st for a call of the name [name, name + nameLength) with the markers that start at
     // markers as its arguments. Returns the position after the consumed markers, or null with
@@ -285,6 +291,9 @@ public:
     void refreshBinding(NameBinding& b, const char* text);
 private:
     CompiledExpressionCache compiledExpressions;
+public:
+    ExpressionFormCache expressionForms;
+private:
     // The context of the next nesting depth, created on first use; null when memory runs out.
     ExpressionContext* enterExpressionDepth();
     void leaveExpressionDepth() { --expressionDepth; }
