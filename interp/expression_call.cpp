@@ -16,9 +16,21 @@ namespace {
 // read back the same double (so a tiny value does not turn into 0, nor a huge one overrun the
 // argument buffer).
 void formatNumberArgument(char* out, std::size_t size, double v) {
-    if (std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
-        std::snprintf(out, size, "%lld", static_cast<long long>(v));
-    else
+    if (std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0) {
+        // Decimal digits written by hand: the same text as "%lld", without the formatter.
+        const long long n = static_cast<long long>(v);
+        unsigned long long magnitude = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+        char digits[24];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        std::size_t at = 0;
+        if (n < 0 && at + 1 < size) out[at++] = '-';
+        while (count > 0 && at + 1 < size) out[at++] = digits[--count];
+        out[at] = '\0';
+    } else
         std::snprintf(out, size, "%#.17g", v);
 }
 

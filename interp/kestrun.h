@@ -15,6 +15,7 @@
 #include "line_cache.h"
 #include "variable_lookup_cache.h"
 #include "variable_pins.h"
+#include "variable_records.h"
 
 namespace kestrun {
 
@@ -326,6 +327,8 @@ public:
     void chainsChanged() { variableLookups.chainsChanged(); }
     VariableLookupCache variableLookups;
     void freeVariableChain(Variable* v, bool stopAtFrameMarker);
+    // Spare records for the variables of subroutine scopes.
+    VariableRecords variableRecords;
     Variable* resultVariableFor(std::int32_t resultType) const;
 
     // Record operations on USER_0 values (records.cpp). A record is reached through the head of

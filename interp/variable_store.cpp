@@ -541,7 +541,7 @@ void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker) {
             if (p->count && !p->isBorrowed) std::free(p->isArray && p->base ? p->base : p->data);
             if (p->prev && p->prev->next == p) p->prev->next = nullptr;
             if (lastVariable == p) lastVariable = p->prev;
-            std::free(p);
+            variableRecords.give(p);
         }
         p = older;
     }

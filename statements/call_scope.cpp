@@ -197,7 +197,7 @@ bool bindOne(Kestrun& k, Statement* st, int i, Variable* p) {
 }  // namespace
 
 Variable* makeParameterScope(Kestrun& k, const Variable* templateHead) {
-    Variable* head = static_cast<Variable*>(std::calloc(1, sizeof(Variable)));
+    Variable* head = k.variableRecords.take();
     if (!head) {
         refuseWith(k, 2);
         return nullptr;
@@ -205,7 +205,7 @@ Variable* makeParameterScope(Kestrun& k, const Variable* templateHead) {
     head->frameMarker = 1;
     Variable* last = head;
     for (const Variable* t = templateHead->next; t; t = t->next) {
-        Variable* p = static_cast<Variable*>(std::calloc(1, sizeof(Variable)));
+        Variable* p = k.variableRecords.take();
         if (!p) {
             k.freeVariableChain(head, false);
             refuseWith(k, 2);
