@@ -81,6 +81,11 @@ struct Variable {
     std::uint8_t isDesignated;  // a pointer has designated it (designate()): its release clears pointers
     char libraryName[80];
     std::uint32_t dims[3];
+    // STRING: the length of the string at lengthOf, valid while the interpreter's string epoch is
+    // lengthEpoch (Kestrun::StringLengths); a cache, kept even through const views.
+    mutable const std::uint8_t* lengthOf;
+    mutable std::uint32_t knownLength;
+    mutable std::uint64_t lengthEpoch;
 };
 
 // ---- Statements ------------------------------------------------------------------------------
@@ -327,6 +332,25 @@ public:
     void chainsChanged() { variableLookups.chainsChanged(); }
     VariableLookupCache variableLookups;
     void freeVariableChain(Variable* v, bool stopAtFrameMarker);
+    // Lengths of strings known without scanning. Measuring a string means finding its zero byte,
+    // which can lie far into a long string. A measured length is kept with the variable and
+    // stays valid until anything could have written into string storage: every statement that
+    // may write into a variable's storage (all but the flow statements, the string functions
+    // and the assignment of numbers) ends a string epoch when it finishes, and while one runs no
+    // length is kept or trusted. An assignment into a string ends an epoch itself. The result
+    // variables, which the functions write, never keep a length.
+    struct StringLengths {
+        std::uint64_t epoch = 1;
+        int writers = 0;  // statements that may write into strings now running
+    };
+    StringLengths stringLengths;
+    // Ends the current string epoch: every kept length is stale from here on.
+    void stringsWritten() { ++stringLengths.epoch; }
+    // The length of the string at text, the addressed element of STRING variable v whose storage
+    // ends at end: from the kept length when it is valid, else measured (and kept when lengths
+    // may be kept now).
+    std::size_t stringLength(const Variable* v, const std::uint8_t* text, const std::uint8_t* end) const;
+
     // Spare records for the variables of subroutine scopes.
     VariableRecords variableRecords;
     Variable* resultVariableFor(std::int32_t resultType) const;

@@ -89,9 +89,14 @@ TextView textOfAtMost(const Kestrun& k, const ArgValue& value, std::size_t limit
                                                                         : nullptr;
     const std::uint8_t* u = reinterpret_cast<const std::uint8_t*>(value.text);
     const std::uint8_t* end = owner ? storageEnd(owner) : nullptr;
-    if (limit != static_cast<std::size_t>(-1) && (!end || static_cast<std::size_t>(end - u) > limit)) {
+    if (limit != static_cast<std::size_t>(-1) && (!end || static_cast<std::size_t>(end - u) > limit) &&
+        !(owner && owner != k.resultString && end)) {
         const void* zero = std::memchr(u, 0, limit);
         return {value.text, zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - u) : limit};
+    }
+    if (owner && owner != k.resultString && end) {
+        const std::size_t length = k.stringLength(owner, u, end);
+        return {value.text, limit < length ? limit : length};
     }
     return {value.text, boundedLength(u, end)};
 }
@@ -108,6 +113,18 @@ bool fetchesRunNoCode(const Statement* st, int first) {
         }
     }
     return true;
+}
+
+std::size_t Kestrun::stringLength(const Variable* v, const std::uint8_t* text, const std::uint8_t* end) const {
+    const bool keep = stringLengths.writers == 0 && v->type == TypeString && v != resultString;
+    if (keep && v->lengthOf == text && v->lengthEpoch == stringLengths.epoch) return v->knownLength;
+    const std::size_t length = boundedLength(text, end);
+    if (keep && length <= 0xFFFFFFFFu) {
+        v->lengthOf = text;
+        v->knownLength = static_cast<std::uint32_t>(length);
+        v->lengthEpoch = stringLengths.epoch;
+    }
+    return length;
 }
 
 }  // namespace kestrun

@@ -197,6 +197,8 @@ bool runAssign(Kestrun& k, Line& l) {
     }
     if (target->isConstant || !isPlainNumericType(target->type)) return false;
 
+    // Storage that is not the variable's own may be a string's: kept lengths go stale.
+    if (target->isBorrowed) k.stringsWritten();
     if (l.literal) {
         if (l.target.open) target->data = address;
         return storeNumber(target->type, address, literalNumber(l, target->type));
@@ -218,6 +220,7 @@ bool runLoopStep(Kestrun& k, Line& l) {
     k.refreshBinding(l.target, l.targetText);
     Variable* v = l.target.variable;
     if (!v || v->isArray || !(v->type == TypeInt || v->type == TypeUInt) || v->aux == 0 || !v->data) return false;
+    if (v->isBorrowed) k.stringsWritten();
     std::int32_t current;
     std::memcpy(&current, v->data, sizeof current);
     const std::int64_t sum = static_cast<std::int64_t>(current) + v->aux;

@@ -50,6 +50,7 @@ Statement* Kestrun::CmdCountedLoopStart(Statement* st) {
     ArgValue start, limit, step;
     if (!getArg(start, st, 1, WantAnyNumber)) return nullptr;
     std::memcpy(value, &start.intValue, sizeof start.intValue);
+    if (v->isBorrowed) stringsWritten();  // storage not its own may be a string's
     v->capacity = static_cast<std::int32_t>(currentLine);
     if (!getArg(limit, st, 2, WantAnyNumber)) return nullptr;
     v->aux = 1;
@@ -80,6 +81,7 @@ Statement* Kestrun::CmdCountedLoopStep(Statement* st) {
     const std::int64_t sum = static_cast<std::int64_t>(readInt(v->data)) + v->aux;
     const std::int32_t stored = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
     std::memcpy(v->data, &stored, sizeof stored);
+    if (v->isBorrowed) stringsWritten();  // storage not its own may be a string's
     const bool done = v->aux > 0 ? sum > v->rowLength : sum < v->rowLength;
     if (done) {
         v->capacity = 0;

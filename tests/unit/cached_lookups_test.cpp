@@ -125,5 +125,33 @@ INSTANTIATE_TEST_SUITE_P(
                   1, 3, {{"n", "1"}}}),
     programCaseName);
 
+// The length of a string is kept between statements that cannot write strings; every way of
+// shortening a string in between makes the next MID see the new end: an assignment, a write
+// through a pointer, a write through a parameter that shares the string, and elements of one
+// string array, each with its own length.
+INSTANTIATE_TEST_SUITE_P(
+    StringLengths, CachedLookups,
+    ::testing::Values(
+        CacheCase{"ShortenedByAssignment",
+                  "DIM s, a, b : STRING\ns = \"abcdefgh\"\na = MID(s, 6, 1)\ns = \"ab\"\nb = MID(s, 6, 1)\n", 0, 0,
+                  {{"a", "f"}, {"b", ""}}},
+        CacheCase{"ShortenedInALoop",
+                  "DIM s, r : STRING\ns = \"abcdefgh\"\nr = \"\"\nFOR i, 1, 3\nr = r + MID(s, 6, 1) + \".\"\n"
+                  "IF i = 1 THEN s = \"ab\"\nIF i = 2 THEN s = \"abcdefgh\"\nNEXT i\n",
+                  0, 0, {{"r", "f..f."}}},
+        CacheCase{"ShortenedThroughAPointer",
+                  "DIM s, a, b : STRING\nDIM p : POINTER\ns = \"abcdefgh\"\na = MID(s, 6, 1)\np = s\n#p = \"ab\"\n"
+                  "b = MID(s, 6, 1)\n",
+                  0, 0, {{"a", "f"}, {"b", ""}}},
+        CacheCase{"ShortenedThroughAParameter",
+                  "DIM s, a, b : STRING\nDECLARE shorten(t:STRING)\ns = \"abcdefgh\"\na = MID(s, 6, 2)\nshorten(s)\n"
+                  "b = MID(s, 6, 2) + LEFT(s, 3)\nEND\nSUB shorten\nt = \"xyz\"\nRETURN\n",
+                  0, 0, {{"a", "fg"}, {"b", "xyz"}}},
+        CacheCase{"ElementsOfOneArray",
+                  "DIM sa[2] : STRING\nDIM g : STRING\nsa[0] = \"abcdefgh\"\nsa[1] = \"ab\"\n"
+                  "g = MID(sa[0], 6, 1) + \"|\" + MID(sa[1], 6, 1) + \"|\" + MID(sa[0], 7, 1)\n",
+                  0, 0, {{"g", "f||g"}}}),
+    programCaseName);
+
 }  // namespace
 }  // namespace kestrun::test
