@@ -104,19 +104,10 @@ void Win32Console::close() {
     }
 }
 
-// Finds the console window by a title of its own for a moment (the process id and the tick
-// count), then restores the title and raises the window.
+// Raises the console window. The system names the window of the process's console directly, so
+// nothing waits for a title to reach the window list.
 void Win32Console::bringToFront() {
-    char saved[1024] = {};
-    ::GetConsoleTitleA(saved, sizeof saved);
-    char unique[64];
-    std::snprintf(unique, sizeof unique, "%lu/%lu", static_cast<unsigned long>(::GetTickCount()),
-                  static_cast<unsigned long>(::GetCurrentProcessId()));
-    ::SetConsoleTitleA(unique);
-    ::Sleep(100);
-    HWND window = ::FindWindowA(nullptr, unique);
-    ::SetConsoleTitleA(saved);
-    if (window) ::BringWindowToTop(window);
+    if (HWND window = ::GetConsoleWindow()) ::BringWindowToTop(window);
 }
 
 void Win32Console::write(const char* text, std::size_t length) {
