@@ -31,12 +31,22 @@ struct FastLineCache {
         double literalReal;           // the literal read as a decimal real
         std::int64_t literalInt64;    // the literal read as a decimal INT64
         std::int64_t literalUInt64;   // the literal read as a decimal UINT64
+        // The code the line's statement has (what a run loop reads back after the line).
+        std::uint16_t code;
         // Assign: the value. BlockIf, SingleIf: the condition.
         CompiledExpressionCache::Entry expression;
+        // BlockIf, SingleIf: a condition with no compiled form, evaluated the general way when
+        // everything it calls is a string function and every name it reads is a variable, so
+        // that the general path may compute it again with the same outcome.
+        bool pureCondition;
+        std::uint16_t conditionLength;
+        char conditionText[256];
         // SingleIf: the statement after THEN when it has a direct form of its own (an Assign),
-        // and whether the line has an ELSE part.
+        // its text for running it the general way, and whether the line has an ELSE part.
         Line* inner;
         bool hasElse;
+        std::uint16_t innerLength;
+        char innerText[256];
     };
 
     FastLineCache() = default;

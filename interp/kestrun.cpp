@@ -167,8 +167,8 @@ bool Kestrun::run() {
     for (;;) {
         char* line = lines[currentLine];
         Statement* result = mainStatement;
-        if (runFastLine(currentLine)) {
-            // ran without being parsed
+        if (runFastLine(currentLine, mainStatement, result)) {
+            // ran without the line being parsed
         } else if (line[0] != '\0' && parseLine(mainStatement, currentLine) == 0) {
             errorCode = 0;
             result = dispatch(mainStatement);

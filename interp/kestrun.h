@@ -232,10 +232,12 @@ public:
 
     // The direct forms of common lines (fast_lines.h). runFastLine runs line index through its
     // form and gives true, or gives false with nothing changed when the line has none or must run
-    // the general way this time; the run loops try it before parsing. learnFastLine works out the
-    // form of line index from its parsed statement st, once per line.
+    // the general way this time; the run loops try it before parsing. st is the loop's Statement:
+    // its code becomes the line's (or, when the line ran a statement of its own through st, that
+    // statement's), and result the outcome as a dispatch gives it (st, or null on failure).
+    // learnFastLine works out the form of line index from its parsed statement st, once per line.
     FastLineCache fastLines;
-    bool runFastLine(std::uint32_t index);
+    bool runFastLine(std::uint32_t index, Statement* st, Statement*& result);
     void learnFastLine(std::uint32_t index, const Statement* st);
 
     // Reads argument i of st into out, checked against the wanted type (a VarType or one of the

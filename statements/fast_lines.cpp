@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "expression_forms.h"
 #include "flow_lines.h"
 #include "kestrun.h"
 #include "numeric.h"
@@ -98,6 +99,28 @@ bool compileText(CompiledExpressionCache::Entry& e, const char* begin, const cha
     return length > 0 && compileExpression(e, begin, length);
 }
 
+// Keeps the condition text [begin, end) as the general path evaluates it, for the pure way.
+bool keepCondition(Line& l, const char* begin, const char* end) {
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    if (length == 0 || length >= sizeof l.conditionText || length > ExpressionForm::kTextMax) return false;
+    std::memcpy(l.conditionText, begin, length);
+    l.conditionText[length] = '\0';
+    l.conditionLength = static_cast<std::uint16_t>(length);
+    l.pureCondition = true;
+    return true;
+}
+
+// The functions a pure condition may call: they read their arguments and write only the result
+// variables, so computing them twice leaves everything as computing them once.
+bool isPureFunction(const char* token) {
+    const auto* u = reinterpret_cast<const unsigned char*>(token);
+    if (u[0] != 0xFF || u[1] < 0xE0 || u[2] < 0xE0) return false;
+    switch ((u[1] - 0xE0) * 16 + (u[2] - 0xE0)) {
+        case 61: case 62: case 63: case 68: case 69: return true;  // MID LEFT RIGHT ASC CHR
+        default: return false;
+    }
+}
+
 // An assignment "target = value" with one value: a plain or plainly indexed target and a value
 // that is a number literal or a compiled expression.
 bool learnAssign(Line& l, const Statement* st) {
@@ -144,22 +167,25 @@ bool learnConditional(Kestrun& k, Line& l, const Statement* st) {
         if (st->argCount != 1) return false;
         l.kind = FastLineCache::Kind::BlockIf;
         const char* arg = st->args[0];
-        return compileText(l.expression, arg, arg + std::strlen(arg));
+        const char* argEnd = arg + std::strlen(arg);
+        return compileText(l.expression, arg, argEnd) || keepCondition(l, arg, argEnd);
     }
     l.kind = FastLineCache::Kind::SingleIf;
-    if (!compileText(l.expression, text, then)) return false;
+    if (!compileText(l.expression, text, then) && !keepCondition(l, text, then)) return false;
     const char* otherwise = findToken(then + 3, CodeElse);
     l.hasElse = otherwise != nullptr;
     l.inner = nullptr;
     if (l.hasElse) return true;
 
-    // The statement after THEN, parsed as the general path parses it. Only an assignment (a text
-    // with "=" that is no command) is parsed here: the parser then looks nothing up.
+    // The statement after THEN: kept as text, to be parsed and run as the general path runs it,
+    // and, when it is an assignment (a text with "=" that is no command, which the parser reads
+    // without looking anything up), also in a direct form of its own.
     const char* inner = skipBlanks(then + 3);
-    if (static_cast<unsigned char>(*inner) == 0xFF || !std::strchr(inner, '=')) return true;
-    char copy[kArgSlotSize * 4];
     const std::size_t length = std::strlen(inner);
-    if (length >= sizeof copy) return true;
+    if (length >= sizeof l.innerText) return false;
+    std::memcpy(l.innerText, inner, length + 1);
+    l.innerLength = static_cast<std::uint16_t>(length);
+    if (static_cast<unsigned char>(*inner) == 0xFF || !std::strchr(inner, '=')) return true;
 #ifdef KESTRUN_STEP_BUDGET
     // Working a line out is no step of the program.
     if (k.stepsLeft == 0) return true;
@@ -167,12 +193,14 @@ bool learnConditional(Kestrun& k, Line& l, const Statement* st) {
 #endif
     Statement* scratch = k.newStatement(kMaxArgs);
     if (!scratch) return true;
+    char copy[sizeof l.innerText];
     std::memcpy(copy, inner, length + 1);
     const std::uint8_t savedError = k.errorCode;
     if (k.parseStatement(scratch, copy) == 0 && scratch->code == kAssignCode) {
         auto* form = static_cast<Line*>(std::calloc(1, sizeof(Line)));
         if (form && learnAssign(*form, scratch)) {
             form->kind = FastLineCache::Kind::Assign;
+            form->code = kAssignCode;
             l.inner = form;
         } else {
             std::free(form);
@@ -237,26 +265,70 @@ bool runLoopStep(Kestrun& k, Line& l) {
     return true;
 }
 
+// Computes a pure condition (Line::pureCondition) the general way; false, with errorCode clear,
+// when it is not pure now or fails (the general path then computes it again and fails there).
+bool runPureCondition(Kestrun& k, Line& l, double& value) {
+    ExpressionForm* form = k.expressionForms.formFor(l.conditionText, l.conditionLength);
+    if (!form) return false;
+    for (int i = 0; i < form->tokenCount; ++i) {
+        const LevelToken& t = form->tokens[i];
+        if (t.kind == LevelToken::Kind::Call && !isPureFunction(t.text)) return false;
+        if (t.kind == LevelToken::Kind::Name) {
+            // A name that is no variable may call a subroutine.
+            if (!t.binding) return false;
+            k.refreshBinding(*t.binding, t.text);
+            if (!t.binding->variable || t.binding->variable->type == TypeLabel) return false;
+        }
+    }
+    value = k.evaluateExpression(l.conditionText);
+    if (k.errorCode) {
+        k.errorCode = 0;
+        return false;
+    }
+    return true;
+}
+
+// The condition of a BlockIf or SingleIf form; false when the general path must run the line.
+bool runCondition(Kestrun& k, Line& l, double& value) {
+    if (l.pureCondition) return runPureCondition(k, l, value);
+    if (!k.runCompiledExpression(l.expression, value)) return false;
+    k.stringResult = 0;
+    return true;
+}
+
 bool runBlockIf(Kestrun& k, Line& l) {
     std::int64_t end;
     if (!k.lineCache.blockEnd(k.currentLine, BlockScan::FalseCondition, end) || end < 0) return false;
     double condition;
-    if (!k.runCompiledExpression(l.expression, condition)) return false;
-    k.stringResult = 0;
+    if (!runCondition(k, l, condition)) return false;
     if (condition == 0) k.currentLine = static_cast<std::uint32_t>(end);
     return true;
 }
 
-bool runSingleIf(Kestrun& k, Line& l) {
+// A SingleIf line. A false condition does nothing; a true one runs the statement after THEN,
+// directly when it has a form that can act now, else parsed into st and dispatched as the
+// general path does it (result is then the dispatch's outcome).
+bool runSingleIf(Kestrun& k, Line& l, Statement* st, Statement*& result) {
     if (l.hasElse) return false;
     double condition;
-    if (!k.runCompiledExpression(l.expression, condition)) return false;
-    k.stringResult = 0;
-    if (condition == 0) return true;
-    // A true condition runs the statement after THEN: directly when it has a form of its own that
-    // can act now. Otherwise the general path runs the whole line, computing the condition again,
-    // which reads variables only and gives the same value.
-    return l.inner && runAssign(k, *l.inner);
+    if (!runCondition(k, l, condition)) return false;
+    if (condition == 0 || l.innerLength == 0) return true;
+    if (l.inner && runAssign(k, *l.inner)) {
+        st->code = kAssignCode;
+        return true;
+    }
+    char* copy = k.flowCache.text(k.conditionalDepth, l.innerLength + 1u);
+    if (!copy) return false;
+    std::memcpy(copy, l.innerText, l.innerLength + 1u);
+    // The buffer is this conditional's while its statement runs, as on the general path.
+    DepthGuard guard(k.conditionalDepth);
+    if (k.parseStatement(st, copy) != 0) {
+        result = nullptr;
+        return true;
+    }
+    k.errorCode = 0;
+    result = k.dispatch(st);
+    return true;
 }
 
 }  // namespace
@@ -302,6 +374,7 @@ void Kestrun::learnFastLine(std::uint32_t index, const Statement* st) {
     bool made = false;
     if (l) {
         l->source = lines[index];
+        l->code = st->code;
         switch (st->code) {
             case kAssignCode:
                 l->kind = FastLineCache::Kind::Assign;
@@ -326,15 +399,17 @@ void Kestrun::learnFastLine(std::uint32_t index, const Statement* st) {
     fastLines.remember(index, l);
 }
 
-bool Kestrun::runFastLine(std::uint32_t index) {
+bool Kestrun::runFastLine(std::uint32_t index, Statement* st, Statement*& result) {
     FastLineCache::Line* l = fastLines.formOf(index, lines[index]);
     if (!l) return false;
     bool ran = false;
+    result = st;
+    st->code = l->code;
     switch (l->kind) {
         case FastLineCache::Kind::Assign: ran = runAssign(*this, *l); break;
         case FastLineCache::Kind::LoopStep: ran = runLoopStep(*this, *l); break;
         case FastLineCache::Kind::BlockIf: ran = runBlockIf(*this, *l); break;
-        case FastLineCache::Kind::SingleIf: ran = runSingleIf(*this, *l); break;
+        case FastLineCache::Kind::SingleIf: ran = runSingleIf(*this, *l, st, result); break;
     }
 #ifdef KESTRUN_STEP_BUDGET
     if (ran && !spendStep()) return true;

@@ -54,8 +54,8 @@ Statement* Kestrun::runNestedLines(Statement* body) {
         char* line = lines[currentLine];
         Statement* result = body;
         bool ran = false;
-        if (runFastLine(currentLine)) {
-            // ran without being parsed (never a return)
+        if (runFastLine(currentLine, body, result)) {
+            ran = true;  // without the line being parsed; a return it ran shows in body's code
         } else if (line[0] != '\0') {
             if (parseLine(body, currentLine) == 0) {
                 errorCode = 0;

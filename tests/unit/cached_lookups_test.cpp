@@ -119,6 +119,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "a = 0\nb = 0\nFOR i, 1, 4\nIF i % 2 = 1 THEN a = a + i ELSE b = b + i\nIF i = 4 THEN GOTO out\nNEXT i\n"
                   "out:\n",
                   0, 0, {{"a", "4"}, {"b", "6"}, {"i", "4"}}},
+        // The statement after THEN is a return, at every depth of a recursion.
+        CacheCase{"SingleLineReturnInARecursion",
+                  "DECLARE f(n:INT)\nr = f(10)\nEND\nSUB f\nIF n < 2 THEN RETURN n\nRETURN f(n - 1) + f(n - 2)\n", 0, 0,
+                  {{"r", "55"}}},
+        // A condition calling a string function fails on a later run as the general path fails.
+        CacheCase{"StringConditionFailsOnALaterRun",
+                  "DIM s : STRING\ns = \"abc\"\nc = 0\nFOR i, 1, 2\nIF MID(s, 2 - i, 1) = \"a\" THEN c = c + 1\nNEXT i\n", 46,
+                  5, {{"c", "1"}}},
+        // A name in a string condition that is a subroutine, not a variable: no string is made of
+        // it (1), on the first run as on any later one.
+        CacheCase{"StringConditionNameIsASubroutine",
+                  "DECLARE g()\nt = 0\nGOSUB f\nEND\nSUB f\nFOR i, 1, 2\nIF LEFT(\"ab\", g) = \"a\" THEN t = t + 10\n"
+                  "IF i = 1\nDIM g : INT\ng = 2\nENDIF\nNEXT i\nRETURN\nSUB g\nt = t + 1\nRETURN 1\n",
+                  1, 7, {{"t", "0"}}},
         // A condition whose name becomes a STRING: the comparison of a string with a number fails.
         CacheCase{"ConditionNameBecomesAString",
                   "x = 1\nFOR i, 1, 2\nIF x > 0\nn = i\nENDIF\nIF i = 1\nDELETE x\nDIM x : STRING\nENDIF\nNEXT i\n",
