@@ -470,6 +470,9 @@ public:
     // holds this budget plus room for the statement below the deepest call.
     static constexpr std::size_t kCallStackBudget = 12u * 1024u * 1024u;
 
+    // The step of the counted loop held by v (an INT or UINT whose step is not 0): the step is
+    // added and the loop either ends (its fields cleared) or goes back to the line after its head.
+    void stepCountedLoop(Variable* v);
     // Pushes a two-entry frame; false (nothing left pushed) when the ControlStack cannot take both.
     bool pushFrame(std::int32_t line, std::int32_t marker);
     // Runs lines from currentLine as the run loop does, with body as the Statement, until a

@@ -75,15 +75,6 @@ Variable* declareTarget(Kestrun& k, const char* name, const Statement* st) {
     return v;
 }
 
-// The types whose storage holds one number and is never a string's.
-bool isPlainNumber(std::uint8_t type) {
-    switch (type) {
-        case TypeChar: case TypeWord: case TypeInt: case TypeUInt: case TypeInt64: case TypeUInt64:
-        case TypeFloat: case TypeDouble: return true;
-        default: return false;
-    }
-}
-
 // Stores a text: a STRING element gets the bounded copy, a CHAR the first character (0 for an
 // empty text); any other type fails with 11.
 bool storeTextValue(Kestrun& k, const Slot& s, const char* text, std::size_t length) {
@@ -300,7 +291,7 @@ Statement* Kestrun::CmdAssign(Statement* st) {
         if (!getArg(value, st, i, WantAny)) return nullptr;
         const bool stored = storeArgument(*this, slot, st, i, value);
         // Kept string lengths stay valid only when a number went into storage of its own.
-        if (target->isBorrowed || !isPlainNumber(target->type)) stringsWritten();
+        if (target->isBorrowed || !isPlainNumberType(target->type)) stringsWritten();
         if (!stored) return nullptr;
     }
     return errorCode == 0 ? st : nullptr;

@@ -49,15 +49,6 @@ bool setTarget(Line& l, const char* begin, const char* end) {
     return prepareBinding(l.target, l.targetText, length, 0);
 }
 
-// The numeric types an assignment stores with storeNumber and a compiled expression reads.
-bool isPlainNumericType(std::uint8_t type) {
-    switch (type) {
-        case TypeChar: case TypeWord: case TypeInt: case TypeUInt: case TypeInt64: case TypeUInt64:
-        case TypeFloat: case TypeDouble: return true;
-        default: return false;
-    }
-}
-
 // A number literal an assignment takes as it is: digits with at most one ".", not the
 // hexadecimal form that INT64 targets send through the evaluator.
 bool readLiteral(Line& l, const char* begin, const char* end) {
@@ -223,7 +214,7 @@ bool runAssign(Kestrun& k, Line& l) {
     } else if (!(address = elementOf(l.target))) {
         return false;
     }
-    if (target->isConstant || !isPlainNumericType(target->type)) return false;
+    if (target->isConstant || !isPlainNumberType(target->type)) return false;
 
     // Storage that is not the variable's own may be a string's: kept lengths go stale.
     if (target->isBorrowed) k.stringsWritten();
@@ -248,20 +239,7 @@ bool runLoopStep(Kestrun& k, Line& l) {
     k.refreshBinding(l.target, l.targetText);
     Variable* v = l.target.variable;
     if (!v || v->isArray || !(v->type == TypeInt || v->type == TypeUInt) || v->aux == 0 || !v->data) return false;
-    if (v->isBorrowed) k.stringsWritten();
-    std::int32_t current;
-    std::memcpy(&current, v->data, sizeof current);
-    const std::int64_t sum = static_cast<std::int64_t>(current) + v->aux;
-    const std::int32_t stored = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
-    std::memcpy(v->data, &stored, sizeof stored);
-    const bool done = v->aux > 0 ? sum > v->rowLength : sum < v->rowLength;
-    if (done) {
-        v->capacity = 0;
-        v->rowLength = 0;
-        v->aux = 0;
-    } else {
-        k.currentLine = static_cast<std::uint32_t>(v->capacity);
-    }
+    k.stepCountedLoop(v);
     return true;
 }
 

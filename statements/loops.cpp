@@ -78,6 +78,11 @@ Statement* Kestrun::CmdCountedLoopStep(Statement* st) {
     const bool counter = v->type == TypeInt || v->type == TypeUInt;
     if (!counter || v->aux == 0 || !v->data) return failStatement(*this, 14);
 
+    stepCountedLoop(v);
+    return st;
+}
+
+void Kestrun::stepCountedLoop(Variable* v) {
     const std::int64_t sum = static_cast<std::int64_t>(readInt(v->data)) + v->aux;
     const std::int32_t stored = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
     std::memcpy(v->data, &stored, sizeof stored);
@@ -90,7 +95,6 @@ Statement* Kestrun::CmdCountedLoopStep(Statement* st) {
     } else {
         currentLine = static_cast<std::uint32_t>(v->capacity);
     }
-    return st;
 }
 
 // WHILE: the condition is argument 0 (none: 1). The matching WEND must exist (39) whatever the

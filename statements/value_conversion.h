@@ -36,6 +36,15 @@ bool numberAt(std::uint8_t type, const std::uint8_t* address, Number& out);
 // False, storing nothing, when type is not numeric.
 bool storeNumber(std::uint8_t type, std::uint8_t* address, const Number& n);
 
+// The types whose element holds one number (what storeNumber stores), never a string.
+inline bool isPlainNumberType(std::uint8_t type) {
+    switch (type) {
+        case TypeChar: case TypeWord: case TypeInt: case TypeUInt: case TypeInt64: case TypeUInt64:
+        case TypeFloat: case TypeDouble: return true;
+        default: return false;
+    }
+}
+
 // Stores a 32-bit word (a handle, an address, a 32-bit integer).
 void storeWord(std::uint8_t* address, std::uint32_t word);
 
