@@ -104,9 +104,14 @@ void Win32Console::close() {
     }
 }
 
-// Finds the console window by a title of its own for a moment (the process id and the tick
-// count), then restores the title and raises the window.
+// Raises the console window. The system names it directly; only when it does not is the window
+// found by a title of its own for a moment (the tick count and the process id), which takes a
+// wait of 100 ms for the new title to reach the window.
 void Win32Console::bringToFront() {
+    if (HWND window = ::GetConsoleWindow()) {
+        ::BringWindowToTop(window);
+        return;
+    }
     char saved[1024] = {};
     ::GetConsoleTitleA(saved, sizeof saved);
     char unique[64];
