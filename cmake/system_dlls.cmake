@@ -12,7 +12,6 @@ find_program(KESTRUN_MINGW_NM NAMES i686-w64-mingw32-nm REQUIRED)
 find_program(KESTRUN_MINGW_DLLTOOL NAMES i686-w64-mingw32-dlltool REQUIRED)
 find_program(KESTRUN_MINGW_AR NAMES i686-w64-mingw32-ar REQUIRED)
 find_program(KESTRUN_MINGW_OBJCOPY NAMES i686-w64-mingw32-objcopy REQUIRED)
-find_library(KESTRUN_DELAYIMP_LIB NAMES delayimp REQUIRED)
 
 add_library(kestrun_system_dlls INTERFACE)
 set(_delay_dir ${CMAKE_BINARY_DIR}/delay_imports)
@@ -37,8 +36,8 @@ foreach(_entry IN LISTS KESTRUN_SYSTEM_DLLS)
   target_link_libraries(kestrun_system_dlls INTERFACE
     "$<${_wants_delay}:${_out}>" "$<$<NOT:${_wants_delay}>:${_lib}>")
 endforeach()
-# The helper that binds a delay-loaded function on its first call.
-target_link_libraries(kestrun_system_dlls INTERFACE "$<${_wants_delay}:${KESTRUN_DELAYIMP_LIB}>")
+# The helper that binds a delay-loaded function on its first call (__delayLoadHelper2) comes with
+# the toolchain's C runtime extras, which every program links.
 add_custom_target(kestrun_delay_import_libs DEPENDS ${_delay_libs})
 
 # kestrun_delay_load_system_dlls(TARGET): TARGET, an executable, binds the system DLLs on first use.
