@@ -12,7 +12,8 @@ using kestrun::win32::crt::kSmallCopy;
 
 namespace {
 
-// A 32-bit word at any address, read and written without the compiler calling a copy function.
+// A 32-bit word at any address, of any type of data, read and written without the compiler
+// calling a copy function.
 typedef std::uint32_t __attribute__((may_alias, aligned(1))) UnalignedWord;
 
 // Copies n bytes from lower addresses up (right also when the destination lies below an
@@ -92,7 +93,7 @@ const unsigned char* findByteInWords(const unsigned char* p, unsigned char c, st
     }
     const std::uint32_t pattern = 0x01010101u * c;
     while (n >= 4) {
-        const std::uint32_t hits = matchingBytes(*reinterpret_cast<const std::uint32_t*>(p), pattern);
+        const std::uint32_t hits = matchingBytes(*reinterpret_cast<const UnalignedWord*>(p), pattern);
         if (hits) return p + lowestBit(hits) / 8;
         p += 4;
         n -= 4;
@@ -125,7 +126,7 @@ std::size_t lengthInWords(const unsigned char* p) {
         ++q;
     }
     for (;;) {
-        const std::uint32_t hits = matchingBytes(*reinterpret_cast<const std::uint32_t*>(q), 0);
+        const std::uint32_t hits = matchingBytes(*reinterpret_cast<const UnalignedWord*>(q), 0);
         if (hits) return static_cast<std::size_t>(q - p) + lowestBit(hits) / 8;
         q += 4;
     }
