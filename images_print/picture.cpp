@@ -7,6 +7,7 @@
 #include "image_file_bytes.h"
 #include "image_format_checks.h"
 #include "program_resource.h"
+#include "ui_services.h"
 
 namespace kestrun {
 
@@ -31,6 +32,7 @@ bool CPicture::loadFile(const char* path) {
 bool CPicture::loadMemory(const std::uint8_t* bytes, std::size_t size) {
     free();
     if (!bytes || size == 0 || size > 0x7FFFFFFF || !images::validPicture(bytes, size)) return false;
+    win32::UiServices::ensureStarted();  // the OLE loader needs OLE started
     win32::OwnedGlobal memory(size);
     if (!memory.get()) return false;
     void* target = ::GlobalLock(memory.get());

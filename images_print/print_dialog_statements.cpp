@@ -5,6 +5,7 @@
 
 #include "print_dialog.h"
 #include "results.h"
+#include "ui_services.h"
 #include "window_args.h"
 
 namespace kestrun {
@@ -54,6 +55,7 @@ Statement* Kestrun::CmdPrintDialog(Statement* st) {
     dialog.nCopies = static_cast<WORD>(copies);
     std::string name;
     bool chosen = false;
+    win32::UiServices::ensureStarted();
     if (parent) {
         win32::WindowObject::UseGuard inUse(parent);
         dialog.hwndOwner = parent->hwnd();
@@ -82,6 +84,7 @@ Statement* Kestrun::CmdGetDefaultPrinter(Statement* st) {
     PRINTDLGA& dialog = data.get();
     // No printer context is asked for: only the name is wanted.
     dialog.Flags = (kPrintWindowDialogOptions & ~PD_RETURNDC) | PD_RETURNDEFAULT;
+    win32::UiServices::ensureStarted();
     const bool found = ::PrintDlgA(&dialog) != 0;
     resetFloatingPointUnit();
     const std::string name = found ? chosenPrinterName(dialog) : std::string();

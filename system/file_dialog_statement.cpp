@@ -8,6 +8,7 @@
 #include "owner_window.h"
 #include "results.h"
 #include "text_util.h"
+#include "ui_services.h"
 #include "window_args.h"
 
 namespace kestrun {
@@ -126,6 +127,7 @@ Statement* Kestrun::CmdFileDialog(Statement* st) {
     {
         OwnerInUse shownOver(*this, request.owner);
         dialog.hwndOwner = shownOver.handle();
+        win32::UiServices::ensureStarted();
         accepted = request.openDialog ? ::GetOpenFileNameA(&dialog) : ::GetSaveFileNameA(&dialog);
         failure = accepted ? 0 : ::CommDlgExtendedError();
     }

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "results.h"
+#include "ui_services.h"
 #include "window_args.h"
 
 namespace kestrun {
@@ -23,6 +24,7 @@ Statement* Kestrun::CmdShellOpen(Statement* st) {
     const TerminatedText fileCopy(textOf(*this, file));
     const TerminatedText parameterCopy(textOf(*this, parameters));
     if (!fileCopy.get() || !parameterCopy.get()) return failStatement(*this, 2);
+    win32::UiServices::ensureStarted();
     const HINSTANCE started = ::ShellExecuteA(nullptr, "open", fileCopy.get(),
                                               st->argCount > 1 ? parameterCopy.get() : nullptr, nullptr, SW_SHOWNORMAL);
     if (errorCode) return nullptr;

@@ -5,6 +5,7 @@
 
 #include "draw_support.h"
 #include "results.h"
+#include "ui_services.h"
 #include "window_args.h"
 
 namespace kestrun {
@@ -33,6 +34,7 @@ Statement* Kestrun::CmdChooseColour(Statement* st) {
     BOOL chosen;
     {
         win32::WindowObject::UseGuard inUse(owner);
+        win32::UiServices::ensureStarted();
         chosen = ::ChooseColorA(&chooser);
     }
     if (errorCode) return nullptr;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "results.h"
+#include "ui_services.h"
 #include "window_args.h"
 
 namespace kestrun {
@@ -105,6 +106,7 @@ Statement* Kestrun::CmdChooseFont(Statement* st) {
     BOOL chosen;
     {
         win32::WindowObject::UseGuard inUse(owner);
+        win32::UiServices::ensureStarted();
         chosen = ::ChooseFontA(&chooser);
     }
     if (errorCode) return nullptr;

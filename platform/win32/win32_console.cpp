@@ -104,10 +104,24 @@ void Win32Console::close() {
     }
 }
 
-// Raises the console window. The system names the window of the process's console directly, so
-// nothing waits for a title to reach the window list.
+// Raises the console window. The system names it directly; only when it does not is the window
+// found by a title of its own for a moment (the tick count and the process id), which takes a
+// wait of 100 ms for the new title to reach the window.
 void Win32Console::bringToFront() {
-    if (HWND window = ::GetConsoleWindow()) ::BringWindowToTop(window);
+    if (HWND window = ::GetConsoleWindow()) {
+        ::BringWindowToTop(window);
+        return;
+    }
+    char saved[1024] = {};
+    ::GetConsoleTitleA(saved, sizeof saved);
+    char unique[64];
+    std::snprintf(unique, sizeof unique, "%lu/%lu", static_cast<unsigned long>(::GetTickCount()),
+                  static_cast<unsigned long>(::GetCurrentProcessId()));
+    ::SetConsoleTitleA(unique);
+    ::Sleep(100);
+    HWND window = ::FindWindowA(nullptr, unique);
+    ::SetConsoleTitleA(saved);
+    if (window) ::BringWindowToTop(window);
 }
 
 void Win32Console::write(const char* text, std::size_t length) {

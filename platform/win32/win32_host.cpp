@@ -1,10 +1,7 @@
 #include "win32_host.h"
 
-#include <commctrl.h>
-
-#include <cstdio>
-
 #include "containers.h"
+#include "ui_services.h"
 #include "window_object.h"
 
 namespace kestrun::win32 {
@@ -24,43 +21,17 @@ void Win32Host::writeRedirectedError(const char* text, std::size_t length) {
 
 void Win32Host::releaseConsole() { ::FreeConsole(); }
 
-namespace {
-
-// Registers one class of the program's windows under a name made from its style and brush, so
-// registering twice in one process reuses the class.
-bool registerProgramClass(HINSTANCE instance, UINT style, HBRUSH brush, const char* kind, TextBuffer& name) {
-    char className[64];
-    std::snprintf(className, sizeof className, "Kestrun:%s:%x", kind, style);
-    WNDCLASSA wc = {};
-    wc.style = style;
-    wc.lpfnWndProc = WindowObject::procedure;
-    wc.hInstance = instance;
-    wc.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(101));
-    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wc.hbrBackground = brush;
-    wc.lpszClassName = className;
-    WNDCLASSA existing;
-    if (!::GetClassInfoA(instance, className, &existing) && !::RegisterClassA(&wc)) return false;
-    return name.assign(className);
-}
-
-}  // namespace
-
 bool Win32Host::registerWindowClasses(TextBuffer& whiteClass, TextBuffer& workspaceClass) {
-    const bool white = registerProgramClass(instance_, CS_BYTEALIGNCLIENT | CS_DBLCLKS,
-                                            static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), "White", whiteClass);
-    const bool workspace = registerProgramClass(instance_, CS_BYTEALIGNWINDOW | CS_DBLCLKS,
-                                                reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), "Workspace",
-                                                workspaceClass);
+    const bool white = UiServices::addWindowClass(instance_, CS_BYTEALIGNCLIENT | CS_DBLCLKS, WHITE_BRUSH, true,
+                                                  "White", whiteClass);
+    const bool workspace = UiServices::addWindowClass(instance_, CS_BYTEALIGNWINDOW | CS_DBLCLKS,
+                                                      COLOR_APPWORKSPACE + 1, false, "Workspace", workspaceClass);
     return white && workspace;
 }
 
-void Win32Host::prepareRunServices() {
-    if (!richEdit_) richEdit_ = ::LoadLibraryA("RICHED32.DLL");
-    // The list view, status bar and tool bar classes of the program's controls.
-    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
-    ::InitCommonControlsEx(&classes);
-}
+// OLE, rich edit and the control classes start with the first window, dialog or other user of
+// them (ui_services.h), not with every run.
+void Win32Host::prepareRunServices() {}
 
 void Win32Host::destroyObjectWindow(void* object) {
     if (object) static_cast<WindowObject*>(object)->destroyWindow();
@@ -79,7 +50,12 @@ std::uint32_t Win32Host::windowHandleOf(void* object) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(static_cast<WindowObject*>(object)->hwnd()));
 }
 
-void* Win32Host::loadLibrary(const char* name) { return ::LoadLibraryA(name); }
+// A library the program calls may rely on what the engine starts for windows (OLE, the rich edit
+// and control classes), as it could when they started with the process.
+void* Win32Host::loadLibrary(const char* name) {
+    UiServices::ensureStarted();
+    return ::LoadLibraryA(name);
+}
 
 // ---- Date formatting ----
 

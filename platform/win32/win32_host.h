@@ -52,7 +52,6 @@ public:
 
 private:
     HINSTANCE instance_;
-    HMODULE richEdit_ = nullptr;
     Win32Console console_;
 };
 

@@ -1,5 +1,7 @@
 #include "window_object.h"
 
+#include "ui_services.h"
+
 namespace kestrun::win32 {
 
 namespace {
@@ -58,6 +60,7 @@ WindowObject* WindowObject::fromHandle(HWND window) {
 
 HWND WindowObject::createAttached(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
                                   int y, int width, int height, HWND parent, HMENU menu, void* createParam) {
+    UiServices::ensureStarted();
     WindowObject* const outer = objectBeingCreated;
     objectBeingCreated = this;
     HWND window = ::CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu,
@@ -68,6 +71,7 @@ HWND WindowObject::createAttached(DWORD exStyle, const char* className, const ch
 }
 
 HWND WindowObject::createDialogAttached(const DLGTEMPLATE* dialogTemplate, HWND parent) {
+    UiServices::ensureStarted();
     WindowObject* const outer = objectBeingCreated;
     objectBeingCreated = this;
     HWND window = ::CreateDialogIndirectParamA(::GetModuleHandleA(nullptr), dialogTemplate, parent, dialogProcedure,
@@ -78,6 +82,7 @@ HWND WindowObject::createDialogAttached(const DLGTEMPLATE* dialogTemplate, HWND 
 }
 
 INT_PTR WindowObject::runModalAttached(const DLGTEMPLATE* dialogTemplate, HWND owner) {
+    UiServices::ensureStarted();
     WindowObject* const outer = objectBeingCreated;
     objectBeingCreated = this;
     const INT_PTR result = ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr), dialogTemplate, owner,

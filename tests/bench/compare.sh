@@ -158,9 +158,18 @@ else
   done
   echo
   echo "Start-up under Wine (medians, ms):"
-  (cd "$work" && hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/startup.csv" \
-     "wine $work/empty.exe" "wine $work/idle.exe" >/dev/null 2>&1)
-  read -r empty_ms idle_ms < <(medians "$work/startup.csv" | paste -sd' ')
+  # A start-up takes a few tens of milliseconds, so a passing load on the host weighs much: the two
+  # programs take turns in five rounds of at least 10 runs each, and each figure is the median of
+  # its five round medians.
+  startup_runs=$((runs > 10 ? runs : 10))
+  : > "$work/startup-rounds.txt"
+  for round in 1 2 3 4 5; do
+    (cd "$work" && hyperfine -N --style none --warmup 2 --runs "$startup_runs" --export-csv "$work/startup.csv" \
+       "wine $work/empty.exe" "wine $work/idle.exe" >/dev/null 2>&1)
+    medians "$work/startup.csv" | paste -sd' ' >> "$work/startup-rounds.txt"
+  done
+  median_of_column() { awk -v c="$1" '{ print $c }' "$work/startup-rounds.txt" | sort -n | sed -n 3p; }
+  empty_ms="$(median_of_column 1)" idle_ms="$(median_of_column 2)"
   echo "| empty packed program | Windows program that does nothing | ratio |"
   echo "|---:|---:|---:|"
   echo "| $(ms "$empty_ms") | $(ms "$idle_ms") | $(ratio "$empty_ms" "$idle_ms") |"
