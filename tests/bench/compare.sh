@@ -77,6 +77,10 @@ for name in "${programs[@]}" empty; do
   for ext in kb bbc yab sdlbas; do cp "$here/compare/$name.$ext" "$work/"; done
   "$kbuild" pack "$work/$name.kb" -o "$work/$name.exe" --engine "$engine" >/dev/null
 done
+# A program that prints one line: its start-up against the empty program's is what opening the
+# console for the first PRINT costs, which every Kestrun figure under Wine includes.
+cp "$here/compare/print_one.kb" "$work/"
+"$kbuild" pack "$work/print_one.kb" -o "$work/print_one.exe" --engine "$engine" >/dev/null
 cp "$idle" "$work/idle.exe"
 
 # A Wine server that stays for the whole run, so that no timed run pays for starting one.
@@ -173,5 +177,11 @@ else
   echo "| empty packed program | Windows program that does nothing | ratio |"
   echo "|---:|---:|---:|"
   echo "| $(ms "$empty_ms") | $(ms "$idle_ms") | $(ratio "$empty_ms" "$idle_ms") |"
+  echo
+  (cd "$work" && hyperfine -N --style none --warmup 2 --runs "$startup_runs" --export-csv "$work/console.csv" \
+     "wine $work/empty.exe" "wine $work/print_one.exe" >/dev/null 2>&1)
+  read -r empty_again print_ms < <(medians "$work/console.csv" | paste -sd' ')
+  echo "Opening the console for the first PRINT under Wine (a one-line program against the empty one):" \
+       "$(ms "$(awk -v a="$print_ms" -v b="$empty_again" 'BEGIN { print a - b }')") ms, included in every figure of the Wine column."
   wineserver -k 2>/dev/null || true
 fi
