@@ -107,6 +107,10 @@ const char* Kestrun::buildCallStatement(ExpressionContext& cx, const char* name,
     while (isMarker(*m)) {
         const unsigned char mark = m[0];
         const int n = m[1];
+        if (n == 0) {  // a marker cut off by the end of the text: nothing is read past it
+            errorCode = 1;
+            return nullptr;
+        }
         m += 2;
         if (mark == kMarkEmpty) continue;
         if (count >= kMaxArgs) {

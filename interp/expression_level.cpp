@@ -259,6 +259,9 @@ void scanLevel(char* start, LevelScan& scan) {
             t.length = static_cast<std::uint32_t>(q - name);
             p = const_cast<char*>(q);
         } else if (c >= kMarkNumber && c <= kMarkName) {
+            // A marker byte that ends the text has no value number after it: no value is made
+            // of it (1), and nothing is read past the end.
+            if (p[1] == '\0') return fail(1);
             t.kind = LevelToken::Kind::Marker;
             t.code = c;
             t.index = static_cast<unsigned char>(p[1]);
@@ -285,7 +288,10 @@ void scanLevel(char* start, LevelScan& scan) {
             if (isMarker(static_cast<unsigned char>(*q))) {
                 t.kind = LevelToken::Kind::Call;
                 t.markers = q;
-                while (isMarker(static_cast<unsigned char>(*q))) q += 2;
+                while (isMarker(static_cast<unsigned char>(*q))) {
+                    if (q[1] == '\0') return fail(1);  // a marker cut off by the end of the text
+                    q += 2;
+                }
                 t.markerCount = static_cast<std::uint16_t>((q - t.markers) / 2);
             } else {
                 t.kind = LevelToken::Kind::Name;

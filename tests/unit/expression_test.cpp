@@ -311,12 +311,21 @@ TEST_F(Expr, ErrorsStopTheEvaluationWithZero) {
         {"nothing", 10},
         {"@nothing", 24},
         {"@nothing + 1", 24},
+        // Marker bytes cut off by the end of the text: nothing is read past it, as an operand
+        // and as the arguments of a call, the first time and when the text is evaluated again.
+        {"1 + \x06", 1},
+        {"\x04", 1},
+        {std::string(252, ' ') + "1+\x05", 1},  // the longest text that gets a read form
+        {"\xFF\xE3\xED\x07", 1},
+        {"\xFF\xE3\xED\x04\x01\x07", 1},
     };
-    for (const auto& c : cases) {
-        const Outcome o = eval(c.text);
-        EXPECT_EQ(o.error, c.error) << c.text;
-        EXPECT_EQ(o.value, 0) << c.text;
-        EXPECT_FALSE(o.isString) << c.text;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases) {
+            const Outcome o = eval(c.text);
+            EXPECT_EQ(o.error, c.error) << c.text;
+            EXPECT_EQ(o.value, 0) << c.text;
+            EXPECT_FALSE(o.isString) << c.text;
+        }
     }
 }
 
