@@ -20,14 +20,6 @@ constexpr int kGroupsMax = 20;
 // Longest variable name.
 constexpr std::size_t kNameMax = 30;
 
-bool isNameCharacter(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '$'; }
-
-std::uint32_t hashText(const char* text, std::size_t length) {
-    std::uint32_t h = 2166136261u;
-    for (std::size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
-    return h ^ (h >> 13);
-}
-
 // Reads one text into the postfix form of an entry. It accepts exactly the texts whose reading by
 // the evaluator (expression_level.cpp) cannot depend on anything but the values of their names
 // and constants, and whose levels stay inside the evaluator's limits; for any other text it gives

@@ -5,15 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text_util.h"
+
 namespace kestrun {
 
 namespace {
-
-std::uint32_t hashText(const char* text, std::size_t length) {
-    std::uint32_t h = 2166136261u;
-    for (std::size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
-    return h ^ (h >> 15);
-}
 
 // Copies [text, text + length) and a zero byte into the form's copies; null when they are full.
 const char* keepCopy(ExpressionForm& f, const char* text, std::size_t length) {

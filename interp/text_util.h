@@ -3,6 +3,7 @@
 // Bytes 0x80 and above belong to none of the classes.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace kestrun {
 
@@ -10,6 +11,8 @@ constexpr bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >
 constexpr bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 constexpr bool isWhite(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Characters of a variable name after its first letter.
+constexpr bool isNameCharacter(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '$'; }
 constexpr char toUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // True when the two byte ranges are equal without regard to ASCII letter case.
@@ -18,6 +21,13 @@ inline bool equalsNoCase(const char* a, std::size_t aLength, const char* b, std:
     for (std::size_t i = 0; i < aLength; ++i)
         if (toUpperAscii(a[i]) != toUpperAscii(b[i])) return false;
     return true;
+}
+
+// A well-spread 32-bit hash of length bytes of text, for the interpreter's tables keyed by text.
+inline std::uint32_t hashText(const char* text, std::size_t length) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    return h ^ (h >> 13);
 }
 
 // Skips spaces and tabs.

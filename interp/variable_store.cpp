@@ -310,7 +310,7 @@ Variable* Kestrun::locatePlainElement(const char* text, std::size_t open, std::s
     const bool digits = isDigit(static_cast<unsigned char>(index[0]));
     for (std::size_t i = 0; i < indexLength; ++i) {
         const unsigned char c = static_cast<unsigned char>(index[i]);
-        if (digits ? !isDigit(c) : !(isLetter(c) || isDigit(c) || c == '_' || c == '$')) return nullptr;
+        if (digits ? !isDigit(c) : !isNameCharacter(c)) return nullptr;
     }
     Variable* found = findInChain(chainStart ? chainStart : &builtinStdout, text, open);
     if (!found && !chainStart && savedGlobals()) found = findInChain(savedGlobals(), text, open);
@@ -346,7 +346,7 @@ Variable* Kestrun::findVariable(char* text, Variable* chainStart, bool allowCall
     for (; text[textLength]; ++textLength) {
         const unsigned char c = static_cast<unsigned char>(text[textLength]);
         if (c == '[' && plain && open == 0 && textLength > 0) open = textLength;
-        else if (!(isLetter(c) || isDigit(c) || c == '_' || c == '$')) plain = false;
+        else if (!isNameCharacter(c)) plain = false;
     }
     if (plain && open == 0 && textLength > 0) {
         Variable* found = findInChain(chainStart ? chainStart : &builtinStdout, text, textLength);

@@ -23,8 +23,6 @@ constexpr int kAssignCode = 20;
 constexpr int kLoopStepCode = 3;
 constexpr std::size_t kNameMax = 30;
 
-bool isNameCharacter(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '$'; }
-
 // [begin, end) without blanks at either end.
 void trim(const char*& begin, const char*& end) {
     while (begin < end && isWhite(static_cast<unsigned char>(*begin))) ++begin;
