@@ -187,6 +187,7 @@ double Kestrun::evaluateExpression(const char* text) {
 
     double compiledValue = 0;
     if (evaluateCompiled(text, length, compiledValue)) return compiledValue;
+    if (ExpressionForm* form = expressionForms.formFor(text, length)) return evaluateForm(*form);
 
     ExpressionContext* found = enterExpressionDepth();
     if (!found) {
@@ -198,7 +199,6 @@ double Kestrun::evaluateExpression(const char* text) {
     cx.numberCount = 0;
     cx.textCount = 0;
     cx.poolSize = 0;
-    if (ExpressionForm* form = expressionForms.formFor(text, length)) return runExpressionForm(cx, *form);
     std::memcpy(cx.copy, text, length + 1);
 
     ExpressionLevel level;
@@ -244,6 +244,20 @@ double Kestrun::evaluateExpression(const char* text) {
     }
 
     return finishEvaluation(cx, level);
+}
+
+double Kestrun::evaluateForm(ExpressionForm& form) {
+    stringResult = 0;
+    ExpressionContext* found = enterExpressionDepth();
+    if (!found) {
+        errorCode = 2;
+        return 0;
+    }
+    auto guard = makeDepthGuard([this] { leaveExpressionDepth(); });
+    found->numberCount = 0;
+    found->textCount = 0;
+    found->poolSize = 0;
+    return runExpressionForm(*found, form);
 }
 
 double Kestrun::finishEvaluation(ExpressionContext& cx, ExpressionLevel& level) {

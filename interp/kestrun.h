@@ -271,7 +271,9 @@ public:
     // Resolves a name value through binding (its text at text) when it designates a plain numeric
     // variable, as resolveNameValue would; false, with nothing changed, otherwise.
     bool resolveBoundName(NameBinding& binding, const char* text, ExpressionValue& value);
-    // Runs a read expression text (expression_forms.h) as evaluateExpression would run its text.
+    // Evaluates a read expression text (expression_forms.h) as evaluateExpression evaluates the
+    // text it was read from; runExpressionForm does it on a context already entered.
+    double evaluateForm(ExpressionForm& form);
     double runExpressionForm(ExpressionContext& cx, ExpressionForm& form);
     // The end of an evaluation whose last level is level: its one value as the number, or a string
     // into SYSTEM_STRING0 with stringResult set (no value: 0; several: error 1).

@@ -256,7 +256,7 @@ bool runPureCondition(Kestrun& k, Line& l, double& value) {
             if (!t.binding->variable || t.binding->variable->type == TypeLabel) return false;
         }
     }
-    value = k.evaluateExpression(l.conditionText);
+    value = k.evaluateForm(*form);
     if (k.errorCode) {
         k.errorCode = 0;
         return false;
