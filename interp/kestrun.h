@@ -681,9 +681,6 @@ private:
     // with that element addressed. Null, with nothing changed, for any other case, which the
     // general lookup then takes.
     Variable* findPlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart);
-    // The same without addressing the element: its address goes to element.
-    Variable* locatePlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart,
-                                 std::uint8_t*& element);
     bool addressElement(Variable* v, char* indexText);
 };
 

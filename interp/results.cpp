@@ -89,14 +89,14 @@ TextView textOfAtMost(const Kestrun& k, const ArgValue& value, std::size_t limit
                                                                         : nullptr;
     const std::uint8_t* u = reinterpret_cast<const std::uint8_t*>(value.text);
     const std::uint8_t* end = owner ? storageEnd(owner) : nullptr;
-    if (limit != static_cast<std::size_t>(-1) && (!end || static_cast<std::size_t>(end - u) > limit) &&
-        !(owner && owner != k.resultString && end)) {
-        const void* zero = std::memchr(u, 0, limit);
-        return {value.text, zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - u) : limit};
-    }
-    if (owner && owner != k.resultString && end) {
+    // A program's string is measured once and its length kept (Kestrun::stringLength).
+    if (end && owner != k.resultString) {
         const std::size_t length = k.stringLength(owner, u, end);
         return {value.text, limit < length ? limit : length};
+    }
+    if (limit != static_cast<std::size_t>(-1) && (!end || static_cast<std::size_t>(end - u) > limit)) {
+        const void* zero = std::memchr(u, 0, limit);
+        return {value.text, zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - u) : limit};
     }
     return {value.text, boundedLength(u, end)};
 }

@@ -296,14 +296,6 @@ Variable* Kestrun::findInChain(Variable* start, const char* name, std::size_t le
 }
 
 Variable* Kestrun::findPlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart) {
-    std::uint8_t* element = nullptr;
-    Variable* found = locatePlainElement(text, open, textLength, chainStart, element);
-    if (found) found->data = element;
-    return found;
-}
-
-Variable* Kestrun::locatePlainElement(const char* text, std::size_t open, std::size_t textLength, Variable* chainStart,
-                                      std::uint8_t*& element) {
     // The index: a plain name or decimal digits, and nothing else, between the brackets.
     const char* index = text + open + 1;
     const std::size_t indexLength = textLength - open - 2;
@@ -332,7 +324,7 @@ Variable* Kestrun::locatePlainElement(const char* text, std::size_t open, std::s
         value = n;
     }
     if (value < 0 || value >= static_cast<std::int64_t>(found->dims[0])) return nullptr;
-    element = found->base + static_cast<std::uint64_t>(value) * kVarTypes[found->type].width;
+    found->data = found->base + static_cast<std::uint64_t>(value) * kVarTypes[found->type].width;
     return found;
 }
 

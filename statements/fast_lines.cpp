@@ -19,23 +19,11 @@ namespace {
 
 using Line = FastLineCache::Line;
 
-constexpr int kAssignCode = 20;
-constexpr int kLoopStepCode = 3;
-constexpr std::size_t kNameMax = 30;
 
 // [begin, end) without blanks at either end.
 void trim(const char*& begin, const char*& end) {
     while (begin < end && isWhite(static_cast<unsigned char>(*begin))) ++begin;
     while (end > begin && isWhite(static_cast<unsigned char>(end[-1]))) --end;
-}
-
-// True when [begin, end) is a plain name of at most 30 characters starting with a letter.
-bool isPlainName(const char* begin, const char* end) {
-    const std::size_t length = static_cast<std::size_t>(end - begin);
-    if (length == 0 || length > kNameMax || !isLetter(static_cast<unsigned char>(*begin))) return false;
-    for (const char* p = begin; p < end; ++p)
-        if (!isNameCharacter(static_cast<unsigned char>(*p))) return false;
-    return true;
 }
 
 // Binds the target text [begin, end) of l: a plain name or a plain element.
@@ -47,8 +35,8 @@ bool setTarget(Line& l, const char* begin, const char* end) {
     return prepareBinding(l.target, l.targetText, length, 0);
 }
 
-// A number literal an assignment takes as it is: digits with at most one ".", not the
-// hexadecimal form that INT64 targets send through the evaluator.
+// A number literal an assignment takes as it is: digits with at most one "." (so never the
+// hexadecimal form that INT64 targets send through the evaluator).
 bool readLiteral(Line& l, const char* begin, const char* end) {
     const std::size_t length = static_cast<std::size_t>(end - begin);
     char text[40];
@@ -58,7 +46,7 @@ bool readLiteral(Line& l, const char* begin, const char* end) {
         if (*p == '.') ++dots;
         else if (!isDigit(static_cast<unsigned char>(*p))) return false;
     }
-    if (dots > 1 || (length > 1 && begin[1] == 'x')) return false;
+    if (dots > 1) return false;
     std::memcpy(text, begin, length);
     text[length] = '\0';
     l.literal = true;
@@ -143,7 +131,7 @@ bool learnLoopStep(Line& l, const Statement* st) {
     const char* begin = st->args[0];
     const char* end = begin + std::strlen(begin);
     trim(begin, end);
-    return isPlainName(begin, end) && setTarget(l, begin, end);
+    return setTarget(l, begin, end) && l.target.open == 0;
 }
 
 // "IF condition" (block form) or "IF condition THEN statement [ELSE statement]" with a compiled
@@ -185,11 +173,11 @@ bool learnConditional(Kestrun& k, Line& l, const Statement* st) {
     char copy[sizeof l.innerText];
     std::memcpy(copy, inner, length + 1);
     const std::uint8_t savedError = k.errorCode;
-    if (k.parseStatement(scratch, copy) == 0 && scratch->code == kAssignCode) {
+    if (k.parseStatement(scratch, copy) == 0 && scratch->code == CodeAssign) {
         auto* form = static_cast<Line*>(std::calloc(1, sizeof(Line)));
         if (form && learnAssign(*form, scratch)) {
             form->kind = FastLineCache::Kind::Assign;
-            form->code = kAssignCode;
+            form->code = CodeAssign;
             l.inner = form;
         } else {
             std::free(form);
@@ -290,7 +278,7 @@ bool runSingleIf(Kestrun& k, Line& l, Statement* st, Statement*& result) {
     if (!runCondition(k, l, condition)) return false;
     if (condition == 0 || l.innerLength == 0) return true;
     if (l.inner && runAssign(k, *l.inner)) {
-        st->code = kAssignCode;
+        st->code = CodeAssign;
         return true;
     }
     char* copy = k.flowCache.text(k.conditionalDepth, l.innerLength + 1u);
@@ -352,11 +340,11 @@ void Kestrun::learnFastLine(std::uint32_t index, const Statement* st) {
         l->source = lines[index];
         l->code = st->code;
         switch (st->code) {
-            case kAssignCode:
+            case CodeAssign:
                 l->kind = FastLineCache::Kind::Assign;
                 made = learnAssign(*l, st);
                 break;
-            case kLoopStepCode:
+            case CodeCountedLoopStep:
                 l->kind = FastLineCache::Kind::LoopStep;
                 made = learnLoopStep(*l, st);
                 break;

@@ -12,10 +12,12 @@ namespace kestrun {
 // Command codes of the block statements and of the tokens found inside single-line conditionals.
 enum FlowCode : int {
     CodeCountedLoopStart = 2,
+    CodeCountedLoopStep = 3,
     CodeCondLoopStart = 4,
     CodeCondLoopEnd = 5,
     CodeConditional = 6,
     CodeConditionalEnd = 7,
+    CodeAssign = 20,
     CodeSelectStart = 41,
     CodeCase = 42,
     CodeSelectEnd = 43,
