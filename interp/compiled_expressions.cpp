@@ -160,9 +160,10 @@ private:
 
 CompiledExpressionCache::~CompiledExpressionCache() { std::free(entries); }
 
-CompiledExpressionCache::Entry* CompiledExpressionCache::entryFor(const char* text, std::size_t length) {
+CompiledExpressionCache::Entry* CompiledExpressionCache::entryFor(const char* text, std::size_t length,
+                                                                   std::uint32_t hash) {
     if (!entries && !(entries = static_cast<Entry*>(std::calloc(kEntries, sizeof(Entry))))) return nullptr;
-    Entry& e = entries[hashText(text, length) & (kEntries - 1)];
+    Entry& e = entries[hash & (kEntries - 1)];
     if (e.form != Form::Empty && e.length == length && std::memcmp(e.text, text, length) == 0) return &e;
     e.form = compileExpression(e, text, length) ? Form::Compiled : Form::TextOnly;
     return &e;
@@ -245,9 +246,9 @@ bool compileExpression(CompiledExpressionCache::Entry& e, const char* text, std:
     return Compiler(e).compile();
 }
 
-bool Kestrun::evaluateCompiled(const char* text, std::size_t length, double& value) {
+bool Kestrun::evaluateCompiled(const char* text, std::size_t length, std::uint32_t hash, double& value) {
     if (length > CompiledExpressionCache::kTextMax) return false;
-    CompiledExpressionCache::Entry* e = compiledExpressions.entryFor(text, length);
+    CompiledExpressionCache::Entry* e = compiledExpressions.entryFor(text, length, hash);
     if (!e || e->form != CompiledExpressionCache::Form::Compiled) return false;
     return runCompiledExpression(*e, value);
 }

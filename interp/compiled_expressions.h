@@ -65,9 +65,9 @@ struct CompiledExpressionCache {
     CompiledExpressionCache& operator=(const CompiledExpressionCache&) = delete;
     ~CompiledExpressionCache();
 
-    // The entry that holds text (length bytes, at most kTextMax), compiled now when it held
-    // another text; null when the table cannot be allocated.
-    Entry* entryFor(const char* text, std::size_t length);
+    // The entry that holds text (length bytes, at most kTextMax, hash its hashText), compiled
+    // now when it held another text; null when the table cannot be allocated.
+    Entry* entryFor(const char* text, std::size_t length, std::uint32_t hash);
 
     Entry* entries = nullptr;  // kEntries, allocated on first use
 };

@@ -8,6 +8,7 @@
 #include "expression_forms.h"
 #include "expression_internal.h"
 #include "numeric.h"
+#include "text_util.h"
 
 namespace kestrun {
 
@@ -186,8 +187,12 @@ double Kestrun::evaluateExpression(const char* text) {
     }
 
     double compiledValue = 0;
-    if (evaluateCompiled(text, length, compiledValue)) return compiledValue;
-    if (ExpressionForm* form = expressionForms.formFor(text, length)) return evaluateForm(*form);
+    // Both caches are keyed by the same hash of the text; neither takes a text longer than a
+    // read form's.
+    static_assert(CompiledExpressionCache::kTextMax <= ExpressionForm::kTextMax, "a compiled text is hashed");
+    const std::uint32_t hash = length <= ExpressionForm::kTextMax ? hashText(text, length) : 0;
+    if (evaluateCompiled(text, length, hash, compiledValue)) return compiledValue;
+    if (ExpressionForm* form = expressionForms.formFor(text, length, hash)) return evaluateForm(*form);
 
     ExpressionContext* found = enterExpressionDepth();
     if (!found) {

@@ -130,10 +130,10 @@ ExpressionFormCache::~ExpressionFormCache() {
     std::free(slots);
 }
 
-ExpressionForm* ExpressionFormCache::formFor(const char* text, std::size_t length) {
+ExpressionForm* ExpressionFormCache::formFor(const char* text, std::size_t length, std::uint32_t hash) {
     if (length > ExpressionForm::kTextMax) return nullptr;
     if (!slots && !(slots = static_cast<ExpressionForm**>(std::calloc(kSlots, sizeof *slots)))) return nullptr;
-    ExpressionForm*& slot = slots[hashText(text, length) & (kSlots - 1)];
+    ExpressionForm*& slot = slots[hash & (kSlots - 1)];
     if (slot && slot->length == length && std::memcmp(slot->text, text, length) == 0)
         return slot->usable ? slot : nullptr;
     if (slot && slot->busy) return nullptr;

@@ -291,7 +291,7 @@ private:
     // Evaluates text (length bytes) through its compiled form (compiled_expressions.h) into value.
     // False, with nothing changed, when the text has no compiled form or its names or operators
     // need the evaluator: the caller then evaluates the text.
-    bool evaluateCompiled(const char* text, std::size_t length, double& value);
+    bool evaluateCompiled(const char* text, std::size_t length, std::uint32_t hash, double& value);
 public:
     // Runs the compiled form in entry (compileExpression succeeded on it) into value: false, with
     // nothing changed, when a name is not a plain numeric variable or an operator fails.

@@ -232,7 +232,8 @@ bool runLoopStep(Kestrun& k, Line& l) {
 // Computes a pure condition (Line::pureCondition) the general way; false, with errorCode clear,
 // when it is not pure now or fails (the general path then computes it again and fails there).
 bool runPureCondition(Kestrun& k, Line& l, double& value) {
-    ExpressionForm* form = k.expressionForms.formFor(l.conditionText, l.conditionLength);
+    ExpressionForm* form = k.expressionForms.formFor(l.conditionText, l.conditionLength,
+                                                       hashText(l.conditionText, l.conditionLength));
     if (!form) return false;
     for (int i = 0; i < form->tokenCount; ++i) {
         const LevelToken& t = form->tokens[i];
