@@ -18,7 +18,7 @@ constexpr INT_PTR kShellFailureLimit = 32;
 // current directory. INT result 0 when the shell started it, 1 when it could not.
 Statement* Kestrun::CmdShellOpen(Statement* st) {
     if (!checkArgCount(*this, st, 1, 2, 56)) return nullptr;
-    ArgValue file, parameters;
+    ArgValue file{}, parameters{};  // parameters stays empty when it is not given
     if (!getArg(file, st, 0, TypeString) || (st->argCount > 1 && !getArg(parameters, st, 1, TypeString)))
         return nullptr;
     const TerminatedText fileCopy(textOf(*this, file));
