@@ -203,9 +203,8 @@ bool prepareBinding(NameBinding& b, const char* name, std::size_t length, std::s
     return true;
 }
 
-void Kestrun::refreshBinding(NameBinding& b, const char* text) {
+void Kestrun::lookUpBinding(NameBinding& b, const char* text) {
     const std::uint64_t generation = variableLookups.generation;
-    if (b.generation == generation) return;
     const char* name = text + b.offset;
     const std::size_t nameLength = b.open ? b.open : b.length;
     Variable* v = findInChain(&builtinStdout, name, nameLength);
@@ -299,6 +298,20 @@ bool Kestrun::runCompiledExpression(CompiledExpressionCache::Entry& entry, doubl
                     case '<': r = a < b; break;
                     case '>': r = a > b; break;
                     case '=': r = a == b; break;
+                    case '%':
+                        // Both within 32 bits: the remainder of the truncated values, as the
+                        // evaluator's 64-bit one gives it.
+                        if (a > -2147483648.0 && a < 2147483648.0 && b > -2147483648.0 && b < 2147483648.0) {
+                            const std::int32_t x = static_cast<std::int32_t>(a);
+                            const std::int32_t y = static_cast<std::int32_t>(b);
+                            if (y != 0) {
+                                r = y == -1 ? 0.0 : static_cast<double>(x % y);
+                                break;
+                            }
+                        }
+                        r = 0;
+                        if (applyNumericOperator(in.operatorCode, a, b, r) != 0) return false;
+                        break;
                     default:
                         r = 0;
                         if (applyNumericOperator(in.operatorCode, a, b, r) != 0) return false;

@@ -41,6 +41,9 @@ int operatorLevel(unsigned char op);
 double readHex(const char*& p);
 // Decimal digits at p read as a signed 64-bit value (saturating like strtoll); p moves past them.
 double readDecimal(const char*& p);
+// Compares two texts byte by byte as unsigned characters, a shorter prefix first: below, equal
+// to or above 0.
+int compareTexts(const char* a, std::size_t aLength, const char* b, std::size_t bLength);
 // Applies op to two numbers: arithmetic, comparisons (1 or 0) and the integer operators on values
 // truncated to 64 bits, into r. Returns 0, 8 for a division or remainder by zero, or 1 for a
 // character that is no operator.

@@ -70,14 +70,13 @@ double readDecimal(const char*& p) {
     return static_cast<double>(static_cast<std::int64_t>(v));
 }
 
-namespace {
-
-// Compares two texts byte by byte as unsigned characters, a shorter prefix first.
 int compareTexts(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {
     const int c = std::memcmp(a, b, aLength < bLength ? aLength : bLength);
     if (c != 0) return c;
     return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
 }
+
+namespace {
 
 Value numberValue(double d) {
     Value v{};

@@ -11,18 +11,20 @@
 #include <cstdint>
 
 #include "compiled_expressions.h"
+#include "compiled_strings.h"
 
 namespace kestrun {
 
 struct Variable;
 
 struct FastLineCache {
-    enum class Kind : std::uint8_t { Assign, LoopStep, BlockIf, SingleIf };
+    enum class Kind : std::uint8_t { Assign, Append, LoopStep, BlockIf, SingleIf };
 
     struct Line {
         const char* source;   // the LineTable text this form was made from
         Kind kind;
-        // Assign: the target, a plain name or a plain element. LoopStep: the loop variable.
+        // Assign: the target, a plain name or a plain element. Append: a plain name. LoopStep:
+        // the loop variable.
         char targetText[72];
         NameBinding target;
         // Assign: the value, a compiled expression or a number literal.
@@ -35,7 +37,11 @@ struct FastLineCache {
         std::uint16_t code;
         // Assign: the value. BlockIf, SingleIf: the condition.
         CompiledExpressionCache::Entry expression;
-        // BlockIf, SingleIf: a condition with no compiled form, evaluated the general way when
+        // Append ("name = name + operand"): the operand joined to the string (owned).
+        StringTerm* appended;
+        // BlockIf, SingleIf: a comparison of two string operands in their direct form (owned).
+        StringComparison* stringCondition;
+        // BlockIf, SingleIf: a condition with no other form, evaluated the general way when
         // everything it calls is a string function and every name it reads is a variable, so
         // that the general path may compute it again with the same outcome.
         bool pureCondition;

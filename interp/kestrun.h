@@ -298,7 +298,11 @@ public:
     bool runCompiledExpression(CompiledExpressionCache::Entry& entry, double& value);
     // Looks the names of b (in text) up again when a chain changed since they were last looked
     // up, as the general lookup finds them: the current scope, then the globals.
-    void refreshBinding(NameBinding& b, const char* text);
+    void refreshBinding(NameBinding& b, const char* text) {
+        if (b.generation != variableLookups.generation) lookUpBinding(b, text);
+    }
+    // The lookups of refreshBinding, made whatever the generation.
+    void lookUpBinding(NameBinding& b, const char* text);
 private:
     CompiledExpressionCache compiledExpressions;
 public:
@@ -354,6 +358,9 @@ public:
     // ends at end: from the kept length when it is valid, else measured (and kept when lengths
     // may be kept now).
     std::size_t stringLength(const Variable* v, const std::uint8_t* text, const std::uint8_t* end) const;
+    // Keeps length as the length of the string at text, the addressed element of STRING variable
+    // v, when lengths may be kept now: for a writer that has just put exactly that string there.
+    void keepStringLength(const Variable* v, const std::uint8_t* text, std::size_t length) const;
 
     // Spare records for the variables of subroutine scopes.
     VariableRecords variableRecords;

@@ -119,12 +119,15 @@ std::size_t Kestrun::stringLength(const Variable* v, const std::uint8_t* text, c
     const bool keep = stringLengths.writers == 0 && v->type == TypeString && v != resultString;
     if (keep && v->lengthOf == text && v->lengthEpoch == stringLengths.epoch) return v->knownLength;
     const std::size_t length = boundedLength(text, end);
-    if (keep && length <= 0xFFFFFFFFu) {
-        v->lengthOf = text;
-        v->knownLength = static_cast<std::uint32_t>(length);
-        v->lengthEpoch = stringLengths.epoch;
-    }
+    if (keep) keepStringLength(v, text, length);
     return length;
+}
+
+void Kestrun::keepStringLength(const Variable* v, const std::uint8_t* text, std::size_t length) const {
+    if (stringLengths.writers != 0 || v->type != TypeString || v == resultString || length > 0xFFFFFFFFu) return;
+    v->lengthOf = text;
+    v->knownLength = static_cast<std::uint32_t>(length);
+    v->lengthEpoch = stringLengths.epoch;
 }
 
 }  // namespace kestrun

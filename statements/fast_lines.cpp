@@ -10,6 +10,7 @@
 #include "flow_lines.h"
 #include "kestrun.h"
 #include "numeric.h"
+#include "records.h"
 #include "text_util.h"
 #include "value_conversion.h"
 
@@ -18,6 +19,15 @@ namespace kestrun {
 namespace {
 
 using Line = FastLineCache::Line;
+
+// Frees a form and everything it owns.
+void releaseLine(Line* l) {
+    if (!l) return;
+    releaseLine(l->inner);
+    std::free(l->appended);
+    std::free(l->stringCondition);
+    std::free(l);
+}
 
 
 // [begin, end) without blanks at either end.
@@ -98,6 +108,24 @@ bool isPureFunction(const char* token) {
     }
 }
 
+// "name = name + operand": a plain name joined with one string operand that has a direct form.
+bool learnAppend(Line& l, const char* value, const char* end) {
+    if (l.target.open) return false;
+    trim(value, end);
+    const std::size_t nameLength = std::strlen(l.targetText);
+    if (static_cast<std::size_t>(end - value) <= nameLength || std::memcmp(value, l.targetText, nameLength) != 0)
+        return false;
+    const char* plus = skipBlanks(value + nameLength);
+    if (*plus != '+') return false;
+    auto* term = static_cast<StringTerm*>(std::calloc(1, sizeof(StringTerm)));
+    if (!term || !compileStringTerm(*term, plus + 1, end)) {
+        std::free(term);
+        return false;
+    }
+    l.appended = term;
+    return true;
+}
+
 // An assignment "target = value" with one value: a plain or plainly indexed target and a value
 // that is a number literal or a compiled expression.
 bool learnAssign(Line& l, const Statement* st) {
@@ -111,6 +139,7 @@ bool learnAssign(Line& l, const Statement* st) {
     const char* valueEnd = value + std::strlen(value);
     switch (st->argKinds[1]) {
         case ArgNumber: {
+            l.kind = FastLineCache::Kind::Assign;
             const char* b = skipBlanks(value);
             const char* e = valueEnd;
             trim(b, e);
@@ -119,7 +148,10 @@ bool learnAssign(Line& l, const Statement* st) {
         case ArgExpression:
             // The general path evaluates the text after its leading blanks as it stands.
             l.literal = false;
-            return compileText(l.expression, skipBlanks(value), valueEnd);
+            l.kind = FastLineCache::Kind::Assign;
+            if (compileText(l.expression, skipBlanks(value), valueEnd)) return true;
+            l.kind = FastLineCache::Kind::Append;
+            return learnAppend(l, value, valueEnd);
         default:
             return false;
     }
@@ -134,6 +166,19 @@ bool learnLoopStep(Line& l, const Statement* st) {
     return setTarget(l, begin, end) && l.target.open == 0;
 }
 
+// The condition [begin, end) of an IF: compiled when numeric, in the direct form of a string
+// comparison, or else kept for the pure way.
+bool learnCondition(Line& l, const char* begin, const char* end) {
+    if (compileText(l.expression, begin, end)) return true;
+    auto* comparison = static_cast<StringComparison*>(std::calloc(1, sizeof(StringComparison)));
+    if (comparison && compileStringComparison(*comparison, begin, end)) {
+        l.stringCondition = comparison;
+        return true;
+    }
+    std::free(comparison);
+    return keepCondition(l, begin, end);
+}
+
 // "IF condition" (block form) or "IF condition THEN statement [ELSE statement]" with a compiled
 // condition. The statement after THEN keeps a direct form of its own when it is an assignment
 // that has one.
@@ -145,10 +190,10 @@ bool learnConditional(Kestrun& k, Line& l, const Statement* st) {
         l.kind = FastLineCache::Kind::BlockIf;
         const char* arg = st->args[0];
         const char* argEnd = arg + std::strlen(arg);
-        return compileText(l.expression, arg, argEnd) || keepCondition(l, arg, argEnd);
+        return learnCondition(l, arg, argEnd);
     }
     l.kind = FastLineCache::Kind::SingleIf;
-    if (!compileText(l.expression, text, then) && !keepCondition(l, text, then)) return false;
+    if (!learnCondition(l, text, then)) return false;
     const char* otherwise = findToken(then + 3, CodeElse);
     l.hasElse = otherwise != nullptr;
     l.inner = nullptr;
@@ -176,11 +221,10 @@ bool learnConditional(Kestrun& k, Line& l, const Statement* st) {
     if (k.parseStatement(scratch, copy) == 0 && scratch->code == CodeAssign) {
         auto* form = static_cast<Line*>(std::calloc(1, sizeof(Line)));
         if (form && learnAssign(*form, scratch)) {
-            form->kind = FastLineCache::Kind::Assign;
             form->code = CodeAssign;
             l.inner = form;
         } else {
-            std::free(form);
+            releaseLine(form);
         }
     }
     k.errorCode = savedError;
@@ -221,6 +265,48 @@ bool runAssign(Kestrun& k, Line& l) {
     return storeNumber(target->type, address, realNumber(value));
 }
 
+// Runs an Append form: the string takes the operand at its end in place, SYSTEM_STRING0 the
+// joined text, as the evaluator and the assignment leave them. False, with nothing the program
+// can see changed that the general path does not redo, when the general path must run the line.
+bool runAppend(Kestrun& k, Line& l) {
+    k.refreshBinding(l.target, l.targetText);
+    Variable* const v = l.target.variable;
+    Variable* const r = k.resultString;
+    if (!v || v == r || v->type != TypeString || v->rowLength != 1 || !v->isArray || !v->base || v->dims[0] < 2 ||
+        v->isConstant || !r || !r->base || r->dims[0] == 0)
+        return false;
+    // The lookup of the name addresses the whole string.
+    v->capacity = static_cast<std::int32_t>(v->dims[0]);
+    v->data = v->base;
+    StringValue operand;
+    if (!runStringTerm(k, *l.appended, operand)) return false;
+
+    // SYSTEM_STRING0 gets the joined text cut to its capacity; the operand may lie at its start.
+    const std::size_t old = k.stringLength(v, v->base, storageEnd(v));
+    const std::size_t room = r->dims[0] - 1;
+    const std::size_t joined = old + operand.length < room ? old + operand.length : room;
+    char* out = reinterpret_cast<char*>(r->base);
+    if (joined > old) std::memmove(out + old, operand.text, joined - old);
+    std::memcpy(out, v->base, old < joined ? old : joined);
+    out[joined] = '\0';
+    r->data = r->base;
+    r->capacity = static_cast<std::int32_t>(r->dims[0]);
+    k.stringResult = 1;
+
+    // The string takes the joined text cut to its own capacity: only its new end is written.
+    const std::size_t kept = joined < v->dims[0] - 1 ? joined : v->dims[0] - 1;
+    if (kept > old) std::memcpy(v->base + old, out + old, kept - old);
+    v->base[kept] = '\0';
+    k.stringsWritten();
+    k.keepStringLength(v, v->base, kept);
+    return true;
+}
+
+// Runs an assignment form of either kind.
+bool runAssignment(Kestrun& k, Line& l) {
+    return l.kind == FastLineCache::Kind::Append ? runAppend(k, l) : runAssign(k, l);
+}
+
 bool runLoopStep(Kestrun& k, Line& l) {
     k.refreshBinding(l.target, l.targetText);
     Variable* v = l.target.variable;
@@ -255,6 +341,11 @@ bool runPureCondition(Kestrun& k, Line& l, double& value) {
 
 // The condition of a BlockIf or SingleIf form; false when the general path must run the line.
 bool runCondition(Kestrun& k, Line& l, double& value) {
+    if (l.stringCondition) {
+        if (!runStringComparison(k, *l.stringCondition, value)) return false;
+        k.stringResult = 0;
+        return true;
+    }
     if (l.pureCondition) return runPureCondition(k, l, value);
     if (!k.runCompiledExpression(l.expression, value)) return false;
     k.stringResult = 0;
@@ -278,7 +369,7 @@ bool runSingleIf(Kestrun& k, Line& l, Statement* st, Statement*& result) {
     double condition;
     if (!runCondition(k, l, condition)) return false;
     if (condition == 0 || l.innerLength == 0) return true;
-    if (l.inner && runAssign(k, *l.inner)) {
+    if (l.inner && runAssignment(k, *l.inner)) {
         st->code = CodeAssign;
         return true;
     }
@@ -300,11 +391,7 @@ bool runSingleIf(Kestrun& k, Line& l, Statement* st, Statement*& result) {
 
 void FastLineCache::clear() {
     if (forms) {
-        for (std::uint32_t i = 0; i < lineCount; ++i) {
-            if (!forms[i]) continue;
-            std::free(forms[i]->inner);
-            std::free(forms[i]);
-        }
+        for (std::uint32_t i = 0; i < lineCount; ++i) releaseLine(forms[i]);
         std::free(forms);
         forms = nullptr;
     }
@@ -315,21 +402,16 @@ void FastLineCache::clear() {
 
 void FastLineCache::remember(std::uint32_t index, Line* form) {
     if (index >= lineCount) {
-        if (form) std::free(form->inner);
-        std::free(form);
+        releaseLine(form);
         return;
     }
     if (!forms) forms = static_cast<Line**>(std::calloc(lineCount, sizeof *forms));
     if (!decided) decided = static_cast<std::uint8_t*>(std::calloc(lineCount, 1));
     if (!forms || !decided) {
-        if (form) std::free(form->inner);
-        std::free(form);
+        releaseLine(form);
         return;
     }
-    if (forms[index]) {
-        std::free(forms[index]->inner);
-        std::free(forms[index]);
-    }
+    releaseLine(forms[index]);
     forms[index] = form;
     decided[index] = 1;
 }
@@ -342,7 +424,6 @@ void Kestrun::learnFastLine(std::uint32_t index, const Statement* st) {
         l->code = st->code;
         switch (st->code) {
             case CodeAssign:
-                l->kind = FastLineCache::Kind::Assign;
                 made = learnAssign(*l, st);
                 break;
             case CodeCountedLoopStep:
@@ -356,8 +437,7 @@ void Kestrun::learnFastLine(std::uint32_t index, const Statement* st) {
                 break;
         }
         if (!made) {
-            std::free(l->inner);
-            std::free(l);
+            releaseLine(l);
             l = nullptr;
         }
     }
@@ -372,6 +452,7 @@ bool Kestrun::runFastLine(std::uint32_t index, Statement* st, Statement*& result
     st->code = l->code;
     switch (l->kind) {
         case FastLineCache::Kind::Assign: ran = runAssign(*this, *l); break;
+        case FastLineCache::Kind::Append: ran = runAppend(*this, *l); break;
         case FastLineCache::Kind::LoopStep: ran = runLoopStep(*this, *l); break;
         case FastLineCache::Kind::BlockIf: ran = runBlockIf(*this, *l); break;
         case FastLineCache::Kind::SingleIf: ran = runSingleIf(*this, *l, st, result); break;

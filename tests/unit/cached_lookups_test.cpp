@@ -167,5 +167,51 @@ INSTANTIATE_TEST_SUITE_P(
                   0, 0, {{"g", "f||g"}}}),
     programCaseName);
 
+// String comparisons and appends that run in a direct form leave what the evaluator leaves:
+// the joined text and the last function result in SYSTEM_STRING0, a string cut to its capacity,
+// and every error where the general path gives it.
+INSTANTIATE_TEST_SUITE_P(
+    DirectStrings, CachedLookups,
+    ::testing::Values(
+        // SYSTEM_STRING0 holds the joined text after each append, uncut by the target's capacity.
+        CacheCase{"AppendLeavesTheJoinedText",
+                  "DIM s[4] : ISTRING\nDIM r : STRING\ns = \"\"\nFOR i, 1, 6\ns = s + CHR(64 + i)\nNEXT i\n"
+                  "r = SYSTEM_STRING0\n",
+                  0, 0, {{"s", "ABCD"}, {"r", "ABCDF"}}},
+        // The operand is the string itself, or a part of it.
+        CacheCase{"AppendOfItself",
+                  "DIM s, t : STRING\ns = \"ab\"\nt = \"x\"\nFOR i, 1, 2\ns = s + s\nt = t + MID(t, i, 1)\nNEXT i\n", 0, 0,
+                  {{"s", "abababab"}, {"t", "xxx"}}},
+        // The operand's function fails on a later run; the first run's append stays.
+        CacheCase{"AppendOperandFailsOnALaterRun",
+                  "DIM s, t : STRING\nt = \"abc\"\ns = \"\"\nFOR i, 1, 2\ns = s + MID(t, 2 - i, 1)\nNEXT i\n", 46, 5,
+                  {{"s", "a"}}},
+        // The target becomes a number: a number and a string do not add up (1).
+        CacheCase{"AppendTargetBecomesANumber",
+                  "DIM s : STRING\ns = \"\"\nFOR i, 1, 2\ns = s + \"x\"\nIF i = 1\nDELETE s\nDIM s : INT\nENDIF\nNEXT i\n", 1,
+                  4, {{"i", "2"}}},
+        // A kept length after an append follows a write through a pointer.
+        CacheCase{"AppendAfterAWriteThroughAPointer",
+                  "DIM s : STRING\nDIM p : POINTER\ns = \"abcdef\"\np = s\nFOR i, 1, 2\ns = s + \"x\"\n"
+                  "IF i = 1 THEN #p = \"ab\"\nNEXT i\n",
+                  0, 0, {{"s", "abx"}}},
+        // Functions on both sides: the right one's result is the last in SYSTEM_STRING0.
+        CacheCase{"ComparisonOfTwoResults",
+                  "DIM a, b, r : STRING\na = \"abcd\"\nb = \"abxd\"\nc = 0\nFOR i, 1, 4\n"
+                  "IF MID(a, i, 1) = MID(b, i, 1) THEN c = c + 1\nNEXT i\nr = SYSTEM_STRING0\n",
+                  0, 0, {{"c", "3"}, {"r", "d"}}},
+        // Each comparison operator, with literals, variables and function results.
+        CacheCase{"ComparisonOperators",
+                  "DIM s : STRING\ns = \"b\"\nc = 0\nFOR i, 1, 2\nIF s < \"c\" THEN c = c + 1\nIF s > \"a\" THEN c = c + 10\n"
+                  "IF LEFT(s, 1) <= \"b\" THEN c = c + 100\nIF \"b\" >= RIGHT(s, 5) THEN c = c + 1000\n"
+                  "IF s <> CHR(98) THEN c = c + 10000\nIF s = \"bb\" THEN c = c + 100000\nNEXT i\n",
+                  0, 0, {{"c", "2222"}}},
+        // A compared name that becomes a number fails as the general path does (1).
+        CacheCase{"ComparedNameBecomesANumber",
+                  "DIM s : STRING\ns = \"a\"\nc = 0\nFOR i, 1, 2\nIF s = \"a\" THEN c = c + 1\nIF i = 1\nDELETE s\n"
+                  "DIM s : INT\nENDIF\nNEXT i\n",
+                  1, 5, {{"c", "1"}}}),
+    programCaseName);
+
 }  // namespace
 }  // namespace kestrun::test
