@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "null_device.h"
 #include "win32_host.h"
 #include "window_object.h"
 
@@ -12,12 +13,13 @@ namespace kestrun::win32 {
 
 namespace {
 
-// A standard handle counts as redirected when it leads to a file or a pipe. Character devices
-// (a console, NUL, a terminal) do not.
+// A standard handle counts as redirected when it leads to a file, a pipe or the null device
+// (output there vanishes, input from there ends at once, and no console window is made for it).
+// Other character devices (a console, a terminal) do not.
 bool isRedirected(HANDLE h) {
     if (!h || h == INVALID_HANDLE_VALUE) return false;
     const DWORD type = ::GetFileType(h);
-    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || leadsToNullDevice(h);
 }
 
 bool isConsoleHandle(HANDLE h) {

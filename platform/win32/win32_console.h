@@ -1,7 +1,7 @@
 // The program's console on Win32: a console window made on demand, and the standard streams of
-// the process attached to it. A standard stream that was redirected to a file or a pipe when the
-// process started is kept as it is: text goes there with WriteFile, input comes from there, and
-// the screen operations leave it alone.
+// the process attached to it. A standard stream that was redirected to a file, a pipe or the null
+// device when the process started is kept as it is: text goes there with WriteFile, input comes
+// from there, and the screen operations leave it alone.
 #pragma once
 #include <windows.h>
 
