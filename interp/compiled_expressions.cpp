@@ -255,6 +255,23 @@ bool Kestrun::evaluateCompiled(const char* text, std::size_t length, std::uint32
 bool Kestrun::runCompiledExpression(CompiledExpressionCache::Entry& entry, double& value) {
     CompiledExpressionCache::Entry* const e = &entry;
 
+    // A lone number or plain name, the commonest argument, without the machine.
+    if (e->codeLength == 1) {
+        const CompiledExpressionCache::Instruction& only = e->code[0];
+        if (only.op == CompiledExpressionCache::Op::Number) {
+            value = only.number;
+            return true;
+        }
+        if (only.op == CompiledExpressionCache::Op::Name && !e->names[only.index].open) {
+            NameBinding& b = e->names[only.index];
+            refreshBinding(b, e->text);
+            const Variable* v = b.variable;
+            if (!v || v->type == TypeString || v->type == TypeLabel || v->isArray) return false;
+            value = numberOfVariable(v);
+            return true;
+        }
+    }
+
     // Every name must be a plain numeric variable: its value is read with no side effect. The
     // element of an indexed name is located here and addressed only once the value is known, as
     // the evaluator leaves it addressed; a text left to the evaluator addresses nothing here.

@@ -162,7 +162,14 @@ bool storeResult(Kestrun& k, const char* text, std::size_t length, StringValue& 
     // A result read back through an addressed part of SYSTEM_STRING0 is cut: the general path.
     if (!r || !r->base || r->dims[0] == 0 || r->capacity != static_cast<std::int32_t>(r->dims[0])) return false;
     r->data = r->base;
-    storeText(r->base, static_cast<std::int32_t>(r->dims[0]), storageEnd(r), text, length);
+    if (r->rowLength == 1 && r->dims[0] >= 2 && storageEnd(r) == r->base + r->dims[0]) {
+        // The bounded copy into a whole single string: at most its capacity less the terminator.
+        const std::size_t n = length < r->dims[0] - 1 ? length : r->dims[0] - 1;
+        std::memmove(r->base, text, n);
+        r->base[n] = '\0';
+    } else {
+        storeText(r->base, static_cast<std::int32_t>(r->dims[0]), storageEnd(r), text, length);
+    }
     value.text = reinterpret_cast<const char*>(r->base);
     value.length = length < r->dims[0] - 1 ? length : r->dims[0] - 1;
     return true;

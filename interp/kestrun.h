@@ -338,8 +338,11 @@ public:
     // Called by everything that changes a chain (creates, links, unlinks or frees a Variable,
     // switches the current scope): outcomes of earlier lookups are stale from here on.
     void chainsChanged() { variableLookups.chainsChanged(); }
+    // A subroutine's scope was switched in or out, made or freed: the globals' chain is unchanged.
+    void scopesSwitched() { variableLookups.scopesSwitched(); }
     VariableLookupCache variableLookups;
-    void freeVariableChain(Variable* v, bool stopAtFrameMarker);
+    // onlyCurrentScope: v is the scope of the subroutine now running (the globals' chain stays).
+    void freeVariableChain(Variable* v, bool stopAtFrameMarker, bool onlyCurrentScope = false);
     // Lengths of strings known without scanning. Measuring a string means finding its zero byte,
     // which can lie far into a long string. A measured length is kept with the variable and
     // stays valid until anything could have written into string storage: every statement that
@@ -491,7 +494,7 @@ public:
     // Releases the variables of a subroutine scope that starts at first (its parameters, or its
     // first local), together with the scope head the parameters hang from. Pointers outside the
     // scope that designated one of its variables lose their targets first.
-    void releaseScope(Variable* first);
+    void releaseScope(Variable* first, bool onlyCurrentScope = false);
 
     // Working storage of control flow kept per nesting depth: the Statement of each call depth's
     // nested run loop and the text copy of each single-line conditional depth. Created the first

@@ -16,17 +16,18 @@ std::uint32_t hashOf(const Variable* start, const char* name, std::size_t length
 }  // namespace
 
 VariableLookupCache::Entry& VariableLookupCache::slotFor(const Variable* start, const char* upperName,
-                                                         std::size_t length, bool& current) {
+                                                         std::size_t length, bool global, bool& current) {
     Entry& e = entries[hashOf(start, upperName, length) & (kEntries - 1)];
-    current = e.generation == generation && e.start == start && e.length == length &&
-              std::memcmp(e.name, upperName, length) == 0;
+    current = e.generation == (global ? globalGeneration : generation) && e.global == global && e.start == start &&
+              e.length == length && std::memcmp(e.name, upperName, length) == 0;
     return e;
 }
 
 void VariableLookupCache::remember(Entry& e, const Variable* start, const char* upperName, std::size_t length,
-                                   Variable* found) {
+                                   bool global, Variable* found) {
     e.start = start;
-    e.generation = generation;
+    e.global = global;
+    e.generation = global ? globalGeneration : generation;
     e.length = static_cast<std::uint8_t>(length);
     std::memcpy(e.name, upperName, length);
     e.found = found;

@@ -288,10 +288,11 @@ Variable* Kestrun::findInChain(Variable* start, const char* name, std::size_t le
     char upper[VariableLookupCache::kNameMax];
     for (std::size_t i = 0; i < length; ++i) upper[i] = toUpperAscii(name[i]);
     bool current = false;
-    VariableLookupCache::Entry& entry = variableLookups.slotFor(start, upper, length, current);
+    const bool global = start == savedGlobals();
+    VariableLookupCache::Entry& entry = variableLookups.slotFor(start, upper, length, global, current);
     if (current) return entry.found;
     Variable* const found = walk();
-    variableLookups.remember(entry, start, upper, length, found);
+    variableLookups.remember(entry, start, upper, length, global, found);
     return found;
 }
 
@@ -511,9 +512,11 @@ void Kestrun::releaseVariableResources(Variable* v) {
     }
 }
 
-void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker) {
+void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker, bool onlyCurrentScope) {
     if (!v) return;
-    chainsChanged();
+    // A subroutine's own scope is no part of the globals' chain.
+    auto changed = [&] { onlyCurrentScope ? scopesSwitched() : chainsChanged(); };
+    changed();
     Variable* newest = v;
     while (newest->next) newest = newest->next;
 
@@ -526,7 +529,7 @@ void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker) {
         Variable* older = p == v ? nullptr : p->prev;
         if (stopAtFrameMarker && p->frameMarker) {
             p->next = nullptr;
-            chainsChanged();
+            changed();
             return;
         }
         if (!p->isStatic) {
@@ -538,7 +541,7 @@ void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker) {
         p = older;
     }
     // Releasing resources may have run code that looked names up in the chain being freed.
-    chainsChanged();
+    changed();
 }
 
 }  // namespace kestrun

@@ -223,7 +223,8 @@ Variable* makeParameterScope(Kestrun& k, const Variable* templateHead) {
         p->isArray = t->isArray;
         p->prev = last;
         last->next = p;
-        k.chainsChanged();
+        // The new scope is linked to no chain yet.
+        k.scopesSwitched();
         last = p;
         if (p->count && !p->isBorrowed) {
             const std::size_t bytes = static_cast<std::size_t>(p->count) * kVarTypes[p->type].width;

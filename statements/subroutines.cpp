@@ -71,12 +71,12 @@ Statement* Kestrun::runNestedLines(Statement* body) {
     }
 }
 
-void Kestrun::releaseScope(Variable* first) {
+void Kestrun::releaseScope(Variable* first, bool onlyCurrentScope) {
     if (!first) return;
     Variable* head = first->prev;
     const bool hasHead = head && head != &builtinDecimalPrec && head->frameMarker && head->next == first;
     forgetPointersIntoScope(first);
-    freeVariableChain(hasHead ? head : first, false);
+    freeVariableChain(hasHead ? head : first, false, onlyCurrentScope);
 }
 
 // GOSUB, and every call of a subroutine by name (from a line, from an expression, from event
@@ -138,7 +138,7 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
 
     Variable* const first = head ? head->next : nullptr;
     builtinDecimalPrec.next = first;
-    chainsChanged();
+    scopesSwitched();
     lastVariable = &builtinDecimalPrec;
     for (Variable* v = first; v; v = v->next) lastVariable = v;
 
@@ -151,11 +151,11 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
     // parameter left the head on its own.
     Variable* const callee = scopeStart();
     const bool headInScope = head && callee && callee->prev == head;
-    releaseScope(callee);
+    releaseScope(callee, true);
     if (head && !headInScope) freeVariableChain(head, false);
     Variable* const saved = static_cast<Variable*>(scopeStack.removeTail());
     builtinDecimalPrec.next = saved;
-    chainsChanged();
+    scopesSwitched();
     lastVariable = &builtinDecimalPrec;
     for (Variable* v = saved; v; v = v->next) lastVariable = v;
 

@@ -38,6 +38,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "x = 3\ny = 0\nGOSUB f\nEND\nSUB f\nFOR i, 1, 2\ny = x + 1\nIF i = 1\nDIM x : STRING\nENDIF\nNEXT i\n"
                   "RETURN\n",
                   1, 7, {{"y", "4"}}},
+        // A global read in every call is deleted inside one: the next call does not find it.
+        CacheCase{"GlobalDeletedInsideACall",
+                  "DECLARE f()\nx = 5\nt = 0\nf()\nf()\nEND\nSUB f\nt = t + x\nDELETE x\nRETURN\n", 10, 8,
+                  {{"t", "5"}}},
+        // The first global, where the globals' chain starts, is deleted inside a call; the names
+        // after it are still found, the deleted one is not.
+        CacheCase{"FirstGlobalDeletedInsideACall",
+                  "a = 1\nb = 2\nt = 0\nDECLARE f()\nf()\nf()\nEND\nSUB f\nt = t + b\nIF t = 2 THEN DELETE a\n"
+                  "IF t = 4 THEN u = a\nRETURN\n",
+                  10, 11, {{"t", "4"}}},
         // The same expressions at every depth of a recursion, each with its own n.
         CacheCase{"RecursionThroughTheSameExpression",
                   "DECLARE r(n:INT)\ns = 0\nr(4)\nEND\nSUB r\ns = s * 10 + n\nIF n > 1 THEN r(n - 1)\ns = s * 10 + n\n"
