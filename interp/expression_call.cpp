@@ -69,6 +69,7 @@ const char* Kestrun::buildCallStatement(ExpressionContext& cx, const char* name,
     st->text = st->argBlock;
 
     int count = 0;
+    calledLabel.statement = nullptr;
     const unsigned char* u = reinterpret_cast<const unsigned char*>(name);
     if (u[0] == 0xFF) {
         if (nameLength < 3 || u[1] < 0xE0 || u[1] > 0xEF || u[2] < 0xE0 || u[2] > 0xEF) {
@@ -90,6 +91,7 @@ const char* Kestrun::buildCallStatement(ExpressionContext& cx, const char* name,
         }
         errorCode = 0;
         st->code = static_cast<std::uint16_t>(v->isExternal ? 120 : 44);
+        if (!v->isExternal) calledLabel = {st, v, variableLookups.generation};
         st->argKinds[0] = ArgVariable;
         count = 1;
     }

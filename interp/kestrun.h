@@ -341,6 +341,15 @@ public:
     // A subroutine's scope was switched in or out, made or freed: the globals' chain is unchanged.
     void scopesSwitched() { variableLookups.scopesSwitched(); }
     VariableLookupCache variableLookups;
+    // The subroutine an expression's call statement was just built for: the call that runs it
+    // takes the label from here instead of looking the same name up again, while no chain has
+    // changed since.
+    struct CalledLabel {
+        const Statement* statement = nullptr;
+        Variable* label = nullptr;
+        std::uint64_t generation = 0;
+    };
+    CalledLabel calledLabel;
     // onlyCurrentScope: v is the scope of the subroutine now running (the globals' chain stays).
     void freeVariableChain(Variable* v, bool stopAtFrameMarker, bool onlyCurrentScope = false);
     // Lengths of strings known without scanning. Measuring a string means finding its zero byte,

@@ -49,7 +49,13 @@ char* trimInPlace(char* begin, char* end) {
 // which holds no zero byte, without regard to case. Compares from the first character on and
 // stops at the first difference, so that a chain of names sharing no prefix with the wanted one
 // costs one comparison a name.
-bool namesEqual(const char* stored, const char* wanted, std::size_t wantedLength) {
+// Names a subroutine's scope may hold, the built-in ones included, and still be walked.
+constexpr int kShortScope = 12;
+
+inline bool namesEqual(const char* stored, const char* wanted, std::size_t wantedLength) {
+    // Upper and lower case differ in one bit: first characters that differ elsewhere differ in
+    // any case.
+    if (((stored[0] ^ wanted[0]) & ~0x20) != 0) return false;
     if (toUpperAscii(stored[0]) != toUpperAscii(wanted[0])) return false;
     for (std::size_t i = 1; i < wantedLength; ++i)
         if (toUpperAscii(stored[i]) != toUpperAscii(wanted[i])) return false;  // also at stored's end
@@ -285,6 +291,15 @@ Variable* Kestrun::findInChain(Variable* start, const char* name, std::size_t le
         return nullptr;
     };
     if (length > VariableLookupCache::kNameMax) return walk();
+    // A subroutine's scope holds a few names after the three built-in ones, and each call makes
+    // a new one: walking a short chain costs less than probing for it.
+    if (start == &builtinStdout && savedGlobals()) {
+        int walked = 0;
+        Variable* v = start;
+        for (; v && walked < kShortScope; v = v->next, ++walked)
+            if (namesEqual(v->name, name, length)) return v;
+        if (!v) return nullptr;
+    }
     char upper[VariableLookupCache::kNameMax];
     for (std::size_t i = 0; i < length; ++i) upper[i] = toUpperAscii(name[i]);
     bool current = false;

@@ -113,7 +113,10 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
     // (a later argument may run code that deletes an earlier one); once bound, the parameters
     // that share storage are protected as parameters, so the body may delete the rest.
     PinScope binding(pins);
-    Variable* label = resolveLabel(*this, st->args[0]);
+    // A call an expression built has its label found already (the same lookup, no chain changed).
+    const bool built = calledLabel.statement == st && calledLabel.generation == variableLookups.generation;
+    Variable* label = built ? calledLabel.label : resolveLabel(*this, st->args[0]);
+    calledLabel.statement = nullptr;
     if (!label) return nullptr;
     if (!pins.pin(label)) return failStatement(*this, 2);
 
