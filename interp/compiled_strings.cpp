@@ -267,18 +267,7 @@ bool runStringComparison(Kestrun& k, StringComparison& c, double& result) {
         a.text = kept;
     }
     if (!runStringTerm(k, c.right, b)) return false;
-    const int order = compareTexts(a.text, a.length, b.text, b.length);
-    bool r = false;
-    switch (c.op) {
-        case '=': r = order == 0; break;
-        case '~': case kOpNotEqual: r = order != 0; break;
-        case '<': r = order < 0; break;
-        case '>': r = order > 0; break;
-        case kOpLessEqual: r = order <= 0; break;
-        case kOpGreaterEqual: r = order >= 0; break;
-        default: return false;
-    }
-    result = r ? 1 : 0;
+    result = orderHolds(c.op, compareTexts(a.text, a.length, b.text, b.length)) ? 1 : 0;
     return true;
 }
 

@@ -44,6 +44,9 @@ double readDecimal(const char*& p);
 // Compares two texts byte by byte as unsigned characters, a shorter prefix first: below, equal
 // to or above 0.
 int compareTexts(const char* a, std::size_t aLength, const char* b, std::size_t bLength);
+// Whether comparison op holds for two values whose compareTexts order is order (false for a
+// code that is no comparison).
+bool orderHolds(unsigned char op, int order);
 // Applies op to two numbers: arithmetic, comparisons (1 or 0) and the integer operators on values
 // truncated to 64 bits, into r. Returns 0, 8 for a division or remainder by zero, or 1 for a
 // character that is no operator.

@@ -70,6 +70,18 @@ double readDecimal(const char*& p) {
     return static_cast<double>(static_cast<std::int64_t>(v));
 }
 
+bool orderHolds(unsigned char op, int order) {
+    switch (op) {
+        case '=': return order == 0;
+        case '~': case kOpNotEqual: return order != 0;
+        case '<': return order < 0;
+        case '>': return order > 0;
+        case kOpLessEqual: return order <= 0;
+        case kOpGreaterEqual: return order >= 0;
+        default: return false;
+    }
+}
+
 int compareTexts(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {
     const int c = std::memcmp(a, b, aLength < bLength ? aLength : bLength);
     if (c != 0) return c;
@@ -110,17 +122,7 @@ int applyOperator(Kestrun::ExpressionContext& cx, unsigned char op, Value& left,
         }
         if (operatorLevel(op) != 2) return 1;
         const int c = compareTexts(cx.textOf(left), left.length, cx.textOf(right), right.length);
-        bool r = false;
-        switch (op) {
-            case '=': r = c == 0; break;
-            case '~': case kOpNotEqual: r = c != 0; break;
-            case '<': r = c < 0; break;
-            case '>': r = c > 0; break;
-            case kOpLessEqual: r = c <= 0; break;
-            case kOpGreaterEqual: r = c >= 0; break;
-            default: break;
-        }
-        left = numberValue(r ? 1 : 0);
+        left = numberValue(orderHolds(op, c) ? 1 : 0);
         return 0;
     }
 

@@ -18,13 +18,13 @@ namespace kestrun {
 struct Variable;
 
 struct FastLineCache {
-    enum class Kind : std::uint8_t { Assign, Append, LoopStep, BlockIf, SingleIf };
+    enum class Kind : std::uint8_t { Assign, Append, StoreString, LoopStep, BlockIf, SingleIf };
 
     struct Line {
         const char* source;   // the LineTable text this form was made from
         Kind kind;
-        // Assign: the target, a plain name or a plain element. Append: a plain name. LoopStep:
-        // the loop variable.
+        // Assign: the target, a plain name or a plain element. Append, StoreString: a plain name.
+        // LoopStep: the loop variable.
         char targetText[72];
         NameBinding target;
         // Assign: the value, a compiled expression or a number literal.
@@ -37,8 +37,9 @@ struct FastLineCache {
         std::uint16_t code;
         // Assign: the value. BlockIf, SingleIf: the condition.
         CompiledExpressionCache::Entry expression;
-        // Append ("name = name + operand"): the operand joined to the string (owned).
-        StringTerm* appended;
+        // Append ("name = name + operand"): the operand joined to the string. StoreString
+        // ("name = function"): the string function whose result the string takes. Owned.
+        StringTerm* stringOperand;
         // BlockIf, SingleIf: a comparison of two string operands in their direct form (owned).
         StringComparison* stringCondition;
         // BlockIf, SingleIf: a condition with no other form, evaluated the general way when

@@ -24,7 +24,7 @@ using Line = FastLineCache::Line;
 void releaseLine(Line* l) {
     if (!l) return;
     releaseLine(l->inner);
-    std::free(l->appended);
+    std::free(l->stringOperand);
     std::free(l->stringCondition);
     std::free(l);
 }
@@ -122,7 +122,20 @@ bool learnAppend(Line& l, const char* value, const char* end) {
         std::free(term);
         return false;
     }
-    l.appended = term;
+    l.stringOperand = term;
+    return true;
+}
+
+// "name = function": a plain name given the result of a string function in its direct form.
+bool learnStoreString(Line& l, const char* value, const char* end) {
+    if (l.target.open) return false;
+    auto* term = static_cast<StringTerm*>(std::calloc(1, sizeof(StringTerm)));
+    if (!term || !compileStringTerm(*term, value, end) || term->kind == StringTerm::Kind::Literal ||
+        term->kind == StringTerm::Kind::Variable) {
+        std::free(term);
+        return false;
+    }
+    l.stringOperand = term;
     return true;
 }
 
@@ -151,7 +164,9 @@ bool learnAssign(Line& l, const Statement* st) {
             l.kind = FastLineCache::Kind::Assign;
             if (compileText(l.expression, skipBlanks(value), valueEnd)) return true;
             l.kind = FastLineCache::Kind::Append;
-            return learnAppend(l, value, valueEnd);
+            if (learnAppend(l, value, valueEnd)) return true;
+            l.kind = FastLineCache::Kind::StoreString;
+            return learnStoreString(l, value, valueEnd);
         default:
             return false;
     }
@@ -279,7 +294,7 @@ bool runAppend(Kestrun& k, Line& l) {
     v->capacity = static_cast<std::int32_t>(v->dims[0]);
     v->data = v->base;
     StringValue operand;
-    if (!runStringTerm(k, *l.appended, operand)) return false;
+    if (!runStringTerm(k, *l.stringOperand, operand)) return false;
 
     // SYSTEM_STRING0 gets the joined text cut to its capacity; the operand may lie at its start.
     const std::size_t old = k.stringLength(v, v->base, storageEnd(v));
@@ -302,9 +317,36 @@ bool runAppend(Kestrun& k, Line& l) {
     return true;
 }
 
-// Runs an assignment form of either kind.
+// Runs a StoreString form: the function's result stays in SYSTEM_STRING0, where the evaluator
+// leaves a whole value, and the string takes it cut to its capacity. False as for runAppend.
+bool runStoreString(Kestrun& k, Line& l) {
+    k.refreshBinding(l.target, l.targetText);
+    Variable* const v = l.target.variable;
+    Variable* const r = k.resultString;
+    if (!v || v == r || v->type != TypeString || v->rowLength != 1 || !v->isArray || !v->base || v->dims[0] < 2 ||
+        v->isConstant || !r || !r->base)
+        return false;
+    // The lookup of the name addresses the whole string.
+    v->capacity = static_cast<std::int32_t>(v->dims[0]);
+    v->data = v->base;
+    StringValue value;
+    if (!runStringTerm(k, *l.stringOperand, value)) return false;
+    k.stringResult = 1;
+    const std::size_t kept = value.length < v->dims[0] - 1 ? value.length : v->dims[0] - 1;
+    std::memmove(v->base, value.text, kept);
+    v->base[kept] = '\0';
+    k.stringsWritten();
+    k.keepStringLength(v, v->base, kept);
+    return true;
+}
+
+// Runs an assignment form of any kind.
 bool runAssignment(Kestrun& k, Line& l) {
-    return l.kind == FastLineCache::Kind::Append ? runAppend(k, l) : runAssign(k, l);
+    switch (l.kind) {
+        case FastLineCache::Kind::Append: return runAppend(k, l);
+        case FastLineCache::Kind::StoreString: return runStoreString(k, l);
+        default: return runAssign(k, l);
+    }
 }
 
 bool runLoopStep(Kestrun& k, Line& l) {
@@ -453,6 +495,7 @@ bool Kestrun::runFastLine(std::uint32_t index, Statement* st, Statement*& result
     switch (l->kind) {
         case FastLineCache::Kind::Assign: ran = runAssign(*this, *l); break;
         case FastLineCache::Kind::Append: ran = runAppend(*this, *l); break;
+        case FastLineCache::Kind::StoreString: ran = runStoreString(*this, *l); break;
         case FastLineCache::Kind::LoopStep: ran = runLoopStep(*this, *l); break;
         case FastLineCache::Kind::BlockIf: ran = runBlockIf(*this, *l); break;
         case FastLineCache::Kind::SingleIf: ran = runSingleIf(*this, *l, st, result); break;

@@ -205,6 +205,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "DIM s : STRING\nDIM p : POINTER\ns = \"abcdef\"\np = s\nFOR i, 1, 2\ns = s + \"x\"\n"
                   "IF i = 1 THEN #p = \"ab\"\nNEXT i\n",
                   0, 0, {{"s", "abx"}}},
+        // A string given a function's result keeps what fits; SYSTEM_STRING0 keeps all of it.
+        CacheCase{"StoreStringCutToCapacity",
+                  "DIM t, c, r : STRING\nDIM s[2] : ISTRING\nt = \"abcdef\"\nFOR i, 1, 3\nc = c + s + \"|\"\n"
+                  "s = MID(t, i, 3)\nNEXT i\nr = SYSTEM_STRING0\n",
+                  0, 0, {{"c", "|ab|bc|"}, {"s", "cd"}, {"r", "cde"}}},
+        // The function refuses its arguments on a later run; the string keeps the last result.
+        CacheCase{"StoreStringFailsOnALaterRun",
+                  "DIM t, s : STRING\nt = \"abc\"\nFOR i, 1, 3\ns = LEFT(t, 2 - i)\nNEXT i\n", 46, 4, {{"s", ""}}},
         // Functions on both sides: the right one's result is the last in SYSTEM_STRING0.
         CacheCase{"ComparisonOfTwoResults",
                   "DIM a, b, r : STRING\na = \"abcd\"\nb = \"abxd\"\nc = 0\nFOR i, 1, 4\n"
