@@ -366,6 +366,26 @@ public:
     StringLengths stringLengths;
     // Ends the current string epoch: every kept length is stale from here on.
     void stringsWritten() { ++stringLengths.epoch; }
+    // While it lives, program lines nested in a running statement (an event handler called from
+    // the statement that waits) keep string lengths as lines of their own do: the nesting
+    // statement counts as a writer only outside them. Its epoch ends before and after them.
+    class NestedLines {
+    public:
+        explicit NestedLines(Kestrun& k) : k_(k), writers_(k.stringLengths.writers) {
+            k_.stringsWritten();
+            k_.stringLengths.writers = 0;
+        }
+        ~NestedLines() {
+            k_.stringsWritten();
+            k_.stringLengths.writers = writers_;
+        }
+        NestedLines(const NestedLines&) = delete;
+        NestedLines& operator=(const NestedLines&) = delete;
+
+    private:
+        Kestrun& k_;
+        int writers_;
+    };
     // The length of the string at text, the addressed element of STRING variable v whose storage
     // ends at end: from the kept length when it is valid, else measured (and kept when lengths
     // may be kept now).

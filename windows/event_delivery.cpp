@@ -106,7 +106,12 @@ std::int32_t Kestrun::dispatchEvent(void* object, const EventRecord* record) {
         // The object may go while its handler runs (the handler closes it); nothing below reads it
         // but a dialog's window, taken now.
         HWND dialogWindow = dialog ? target->hwnd() : nullptr;
-        if (CmdCallSub(call)) {
+        bool called;
+        {
+            NestedLines handler(*this);
+            called = CmdCallSub(call) != nullptr;
+        }
+        if (called) {
             if (call->resultType == TypeInt && resultInt && resultInt->data)
                 std::memcpy(&result, resultInt->data, sizeof result);
             currentLine = line;

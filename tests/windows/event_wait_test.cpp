@@ -48,6 +48,42 @@ SUB onEvent
     EXPECT_EQ(intOf("other"), other);
 }
 
+// A handler runs inside the waiting statement, yet keeps string lengths as program lines do: a
+// string measured, shortened through a pointer and appended to inside the handler, then read
+// again after the wait, shows each new end.
+TEST_F(EventWait, HandlersSeeEveryNewEndOfAString) {
+    ASSERT_EQ(run(R"(DIM w : WINDOW
+DIM ticks : INT
+DIM s, a, b, c, d : STRING
+DIM p : POINTER
+s = "abcdefgh"
+a = MID(s, 6, 1)
+OPENWINDOW w, 0, 0, 120, 80, 0, 0, "Lengths", onEvent
+SETTIMER w, 10
+WAITFOR ticks >= 2
+KILLTIMER w
+d = MID(s, 6, 1)
+END
+SUB onEvent
+  IF @EVT_CODE = @MSG_TIMER
+    ticks = ticks + 1
+    IF ticks = 1
+      b = MID(s, 6, 1)
+      p = s
+      #p = "ab"
+      c = MID(s, 6, 1)
+      s = s + "XYZWVU"
+    ENDIF
+  ENDIF
+  RETURN
+)"),
+              0);
+    EXPECT_EQ(textOf("a"), "f");
+    EXPECT_EQ(textOf("b"), "f");
+    EXPECT_EQ(textOf("c"), "");
+    EXPECT_EQ(textOf("d"), "W");
+}
+
 TEST_F(EventWait, WithAnArgumentTheWaitReturnsAtOnceWithoutItSleepsUntilAMessage) {
     ASSERT_EQ(run("DIM w : WINDOW\nOPENWINDOW w, 0, 0, 120, 80, 0, 0, \"Wait\", onEvent\nEND\nSUB onEvent\n  RETURN\n"), 0);
     pumpMessages();
