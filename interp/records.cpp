@@ -31,11 +31,8 @@ std::int32_t usableCapacity(const std::uint8_t* dest, std::int32_t capacity, con
 
 }  // namespace
 
-const std::uint8_t* storageEnd(const Variable* v) {
+const std::uint8_t* arrayStorageEnd(const Variable* v) {
     if (!v || !v->isArray || !v->base) return nullptr;
-    // A single string, the commonest case, is as long as its one dimension.
-    if (v->type == TypeString && v->rowLength == 1 && v->dims[1] == 0 && v->dims[2] == 0 && kVarTypes[TypeString].width == 1)
-        return v->base + v->dims[0];
     std::uint64_t size = kVarTypes[v->type].width;
     if (v->type == TypeString) size *= static_cast<std::uint32_t>(v->rowLength > 0 ? v->rowLength : 0);
     for (std::uint32_t d : v->dims)

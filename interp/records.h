@@ -11,7 +11,14 @@ namespace kestrun {
 
 // End of the storage of an array variable: base + element width × (for STRING the row length)
 // × each non-zero dimension. Null when v is null, not an array, or has no storage.
-const std::uint8_t* storageEnd(const Variable* v);
+const std::uint8_t* arrayStorageEnd(const Variable* v);
+inline const std::uint8_t* storageEnd(const Variable* v) {
+    // A single string, the commonest case, is as long as its one dimension (a STRING element is
+    // one byte wide).
+    if (v && v->isArray && v->base && v->type == TypeString && v->rowLength == 1 && v->dims[1] == 0 && v->dims[2] == 0)
+        return v->base + v->dims[0];
+    return arrayStorageEnd(v);
+}
 
 // Number of elements of an array variable: the product of its non-zero dimensions, at least 1.
 std::uint32_t elementCount(const Variable* v);
