@@ -119,15 +119,27 @@ time_program() {
 }
 
 say "host: $mode; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $runs runs a command"
+# The empty program is timed before and after the four, and each interpreter's start-up is the
+# smaller median: the first runs under a fresh Wine server can take several times as long as the
+# rest, which subtracted from a short program left nothing of it.
 declare -A start
 while read -r who ms; do start[$who]=$ms; done < <(time_program empty)
 
-declare -A took
+declare -A raw
 for name in "${programs[@]}"; do
   say "timing $name"
-  while read -r who ms; do
-    took[$name.$who]="$(awk -v a="$ms" -v b="${start[$who]}" 'BEGIN { d = a - b; printf "%.1f", d < 0 ? 0 : d }')"
-  done < <(time_program "$name")
+  while read -r who ms; do raw[$name.$who]=$ms; done < <(time_program "$name")
+done
+
+while read -r who ms; do
+  start[$who]="$(awk -v a="$ms" -v b="${start[$who]}" 'BEGIN { printf "%.1f", a < b ? a : b }')"
+done < <(time_program empty)
+
+declare -A took
+for name in "${programs[@]}"; do
+  for who in "${who_all[@]}"; do
+    took[$name.$who]="$(awk -v a="${raw[$name.$who]}" -v b="${start[$who]}" 'BEGIN { d = a - b; printf "%.1f", d < 0 ? 0 : d }')"
+  done
 done
 
 # ---- Table ---------------------------------------------------------------------------------------
