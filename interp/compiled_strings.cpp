@@ -162,6 +162,7 @@ bool storeResult(Kestrun& k, const char* text, std::size_t length, StringValue& 
     // A result read back through an addressed part of SYSTEM_STRING0 is cut: the general path.
     if (!r || !r->base || r->dims[0] == 0 || r->capacity != static_cast<std::int32_t>(r->dims[0])) return false;
     r->data = r->base;
+    k.resultTextWritten();
     if (r->rowLength == 1 && r->dims[0] >= 2 && storageEnd(r) == r->base + r->dims[0]) {
         // The bounded copy into a whole single string: at most its capacity less the terminator.
         const std::size_t n = length < r->dims[0] - 1 ? length : r->dims[0] - 1;
@@ -171,6 +172,16 @@ bool storeResult(Kestrun& k, const char* text, std::size_t length, StringValue& 
         storeText(r->base, static_cast<std::int32_t>(r->dims[0]), storageEnd(r), text, length);
     }
     value.text = reinterpret_cast<const char*>(r->base);
+    value.length = length < r->dims[0] - 1 ? length : r->dims[0] - 1;
+    return true;
+}
+
+// Gives a function's result as the evaluator would read it back from SYSTEM_STRING0, without
+// putting it there.
+bool viewResult(Kestrun& k, const char* text, std::size_t length, StringValue& value) {
+    const Variable* r = k.resultString;
+    if (!r || !r->base || r->dims[0] == 0 || r->capacity != static_cast<std::int32_t>(r->dims[0])) return false;
+    value.text = text;
     value.length = length < r->dims[0] - 1 ? length : r->dims[0] - 1;
     return true;
 }
@@ -213,7 +224,7 @@ bool compileStringComparison(StringComparison& c, const char* begin, const char*
     return compileStringTerm(c.left, begin, op) && compileStringTerm(c.right, right, end);
 }
 
-bool runStringTerm(Kestrun& k, StringTerm& t, StringValue& value) {
+bool runStringTerm(Kestrun& k, StringTerm& t, StringValue& value, bool intoResult) {
     StringValue source{nullptr, 0};
     if (t.kind == Kind::Literal || (t.kind != Kind::Variable && t.kind != Kind::Chr && t.textIsLiteral)) {
         source = {t.literal, t.literalLength};
@@ -225,13 +236,17 @@ bool runStringTerm(Kestrun& k, StringTerm& t, StringValue& value) {
         return true;
     }
 
+    auto give = [&](const char* text, std::size_t n) {
+        return intoResult ? storeResult(k, text, n, value) : viewResult(k, text, n, value);
+    };
     std::int32_t first, second = -1;
     if (!integerArgument(k, t.numbers[0], first)) return false;
     if (t.numberCount == 2 && !integerArgument(k, t.numbers[1], second)) return false;
     switch (t.kind) {
         case Kind::Chr: {
-            const char c = static_cast<char>(first & 0xFF);
-            return storeResult(k, &c, c ? 1 : 0, value);
+            // The character lives in the term, which has no literal of its own.
+            t.literal[0] = static_cast<char>(first & 0xFF);
+            return give(t.literal, t.literal[0] ? 1 : 0);
         }
         case Kind::Mid: {
             // A start below 1 or a negative length is the handler's error.
@@ -240,7 +255,7 @@ bool runStringTerm(Kestrun& k, StringTerm& t, StringValue& value) {
             if (from > source.length) from = source.length;
             std::size_t n = source.length - from;
             if (t.numberCount == 2 && static_cast<std::size_t>(second) < n) n = static_cast<std::size_t>(second);
-            return storeResult(k, source.text + from, n, value);
+            return give(source.text + from, n);
         }
         case Kind::Left:
         case Kind::Right: {
@@ -248,7 +263,7 @@ bool runStringTerm(Kestrun& k, StringTerm& t, StringValue& value) {
             const std::size_t n = static_cast<std::size_t>(first) < source.length ? static_cast<std::size_t>(first)
                                                                                    : source.length;
             const std::size_t from = t.kind == Kind::Left ? 0 : source.length - n;
-            return storeResult(k, source.text + from, n, value);
+            return give(source.text + from, n);
         }
         default:
             return false;

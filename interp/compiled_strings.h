@@ -55,9 +55,11 @@ struct StringValue {
 };
 
 // Computes t as the evaluator would, into value. A function's result is left in SYSTEM_STRING0
-// (and value points there) as its handler leaves it. False when the general path must compute
-// the operand: nothing was done then that computing it again the general way does not redo.
-bool runStringTerm(Kestrun& k, StringTerm& t, StringValue& value);
+// (and value points there) as its handler leaves it; with intoResult false it is only given (value
+// points into its source), for a caller that writes all of SYSTEM_STRING0 that the result would
+// have covered. False when the general path must compute the operand: nothing was done then
+// that computing it again the general way does not redo.
+bool runStringTerm(Kestrun& k, StringTerm& t, StringValue& value, bool intoResult = true);
 
 // Computes the comparison c as the evaluator would (1 or 0 into result); false as for
 // runStringTerm.

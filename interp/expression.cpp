@@ -289,6 +289,7 @@ double Kestrun::finishEvaluation(ExpressionContext& cx, ExpressionLevel& level) 
     }
     std::size_t n = result.length;
     if (n > target->dims[0] - 1) n = target->dims[0] - 1;
+    resultTextWritten();
     std::memcpy(base, cx.textOf(result), n);
     base[n] = 0;
     target->data = base;

@@ -366,6 +366,22 @@ public:
     StringLengths stringLengths;
     // Ends the current string epoch: every kept length is stale from here on.
     void stringsWritten() { ++stringLengths.epoch; }
+    // What the last direct append left in SYSTEM_STRING0: a copy of the first length bytes of
+    // the string at base, valid while no result text was written since (writes), no string epoch
+    // ended and no statement that may write strings was running then or is now. The next append
+    // to that string then writes only its new end there too (statements/fast_lines.cpp).
+    struct ResultMirror {
+        std::uint64_t writes = 0;  // result texts written into SYSTEM_STRING0 so far
+        const Variable* variable = nullptr;
+        const std::uint8_t* base = nullptr;
+        std::size_t length = 0;
+        std::uint64_t epoch = 0;
+        std::uint64_t atWrites = 0;
+    };
+    ResultMirror resultMirror;
+    // A function's result, an expression's string value or a returned string went into
+    // SYSTEM_STRING0.
+    void resultTextWritten() { ++resultMirror.writes; }
     // While it lives, program lines nested in a running statement (an event handler called from
     // the statement that waits) keep string lengths as lines of their own do: the nesting
     // statement counts as a writer only outside them. Its epoch ends before and after them.

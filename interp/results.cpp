@@ -63,6 +63,7 @@ Statement* setStringResult(Kestrun& k, Statement* st, const char* text, std::siz
     if (!r || !r->base) return failStatement(k, 2);
     // The whole string, whatever element a lookup of SYSTEM_STRING0 addressed last.
     r->data = r->base;
+    k.resultTextWritten();
     storeText(r->base, static_cast<std::int32_t>(r->dims[0]), storageEnd(r), text, length);
     st->resultType = TypeString;
     return st;

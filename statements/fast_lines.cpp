@@ -293,17 +293,25 @@ bool runAppend(Kestrun& k, Line& l) {
     // The lookup of the name addresses the whole string.
     v->capacity = static_cast<std::int32_t>(v->dims[0]);
     v->data = v->base;
+    // A function operand's result would go to SYSTEM_STRING0 and be covered there by the joined
+    // text, which is at least as long: it is only read.
     StringValue operand;
-    if (!runStringTerm(k, *l.stringOperand, operand)) return false;
+    if (!runStringTerm(k, *l.stringOperand, operand, false)) return false;
 
-    // SYSTEM_STRING0 gets the joined text cut to its capacity; the operand may lie at its start.
+    // SYSTEM_STRING0 gets the joined text cut to its capacity. When it still holds the string as
+    // this append's last run left it, only the new end is written.
     const std::size_t old = k.stringLength(v, v->base, storageEnd(v));
     const std::size_t room = r->dims[0] - 1;
     const std::size_t joined = old + operand.length < room ? old + operand.length : room;
     char* out = reinterpret_cast<char*>(r->base);
+    Kestrun::ResultMirror& mirror = k.resultMirror;
+    const bool mirrored = k.stringLengths.writers == 0 && mirror.epoch == k.stringLengths.epoch &&
+                          mirror.atWrites == mirror.writes && mirror.variable == v && mirror.base == v->base &&
+                          mirror.length == old && old <= joined;
     if (joined > old) std::memmove(out + old, operand.text, joined - old);
-    std::memcpy(out, v->base, old < joined ? old : joined);
+    if (!mirrored) std::memcpy(out, v->base, old < joined ? old : joined);
     out[joined] = '\0';
+    k.resultTextWritten();
     r->data = r->base;
     r->capacity = static_cast<std::int32_t>(r->dims[0]);
     k.stringResult = 1;
@@ -314,6 +322,15 @@ bool runAppend(Kestrun& k, Line& l) {
     v->base[kept] = '\0';
     k.stringsWritten();
     k.keepStringLength(v, v->base, kept);
+    // SYSTEM_STRING0 now starts with the string's kept bytes (all of them unless it was cut).
+    mirror.variable = nullptr;
+    if (k.stringLengths.writers == 0 && kept == joined) {
+        mirror.variable = v;
+        mirror.base = v->base;
+        mirror.length = kept;
+        mirror.epoch = k.stringLengths.epoch;
+        mirror.atWrites = mirror.writes;
+    }
     return true;
 }
 

@@ -188,6 +188,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "DIM s[4] : ISTRING\nDIM r : STRING\ns = \"\"\nFOR i, 1, 6\ns = s + CHR(64 + i)\nNEXT i\n"
                   "r = SYSTEM_STRING0\n",
                   0, 0, {{"s", "ABCD"}, {"r", "ABCDF"}}},
+        // Between two appends a function result, then an expression's string value, goes to
+        // SYSTEM_STRING0: the next append writes the whole joined text there again.
+        CacheCase{"AppendAfterAFunctionResult",
+                  "DIM s, t, r : STRING\nt = \"xyz\"\ns = \"ab\"\nFOR i, 1, 3\nn = LEN(MID(t, 1, 3))\ns = s + \"c\"\nNEXT i\n"
+                  "r = SYSTEM_STRING0\n",
+                  0, 0, {{"s", "abccc"}, {"r", "abccc"}}},
+        CacheCase{"AppendAfterAnExpressionValue",
+                  "DIM s, t, r : STRING\nDECLARE f(a:STRING)\nt = \"xyz\"\ns = \"ab\"\nFOR i, 1, 3\nf(t + \"qq\")\n"
+                  "s = s + \"c\"\nNEXT i\nr = SYSTEM_STRING0\nEND\nSUB f\nRETURN\n",
+                  0, 0, {{"s", "abccc"}, {"r", "abccc"}}},
         // The operand is the string itself, or a part of it.
         CacheCase{"AppendOfItself",
                   "DIM s, t : STRING\ns = \"ab\"\nt = \"x\"\nFOR i, 1, 2\ns = s + s\nt = t + MID(t, i, 1)\nNEXT i\n", 0, 0,
