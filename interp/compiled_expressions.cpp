@@ -266,7 +266,7 @@ bool Kestrun::runCompiledExpression(CompiledExpressionCache::Entry& entry, doubl
             NameBinding& b = e->names[only.index];
             refreshBinding(b, e->text);
             const Variable* v = b.variable;
-            if (!v || v->type == TypeString || v->type == TypeLabel || v->isArray) return false;
+            if (!readsAsNumber(v)) return false;
             value = numberOfVariable(v);
             return true;
         }
@@ -286,7 +286,7 @@ bool Kestrun::runCompiledExpression(CompiledExpressionCache::Entry& entry, doubl
             continue;
         }
         const Variable* v = b.variable;
-        if (!v || v->type == TypeString || v->type == TypeLabel || v->isArray) return false;
+        if (!readsAsNumber(v)) return false;
     }
 
     double stack[CompiledExpressionCache::kCodeMax];

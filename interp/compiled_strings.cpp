@@ -2,6 +2,7 @@
 // (compiled_strings.h).
 #include "compiled_strings.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "expression_internal.h"
@@ -14,11 +15,6 @@ namespace kestrun {
 namespace {
 
 using Kind = StringTerm::Kind;
-
-void trim(const char*& begin, const char*& end) {
-    while (begin < end && isWhite(static_cast<unsigned char>(*begin))) ++begin;
-    while (end > begin && isWhite(static_cast<unsigned char>(end[-1]))) --end;
-}
 
 // The string function the token at p names (its three bytes), or false for any other token.
 bool functionAt(const char* p, const char* end, Kind& kind) {
@@ -76,13 +72,13 @@ bool readName(StringTerm& t, const char* begin, const char* end) {
 
 // The text argument of MID, LEFT and RIGHT: a literal or a plain name.
 bool readTextArgument(StringTerm& t, const char* begin, const char* end) {
-    trim(begin, end);
+    trimWhite(begin, end);
     t.textIsLiteral = begin < end && *begin == '"';
     return t.textIsLiteral ? readLiteral(t, begin, end) : readName(t, begin, end);
 }
 
 bool readNumberArgument(CompiledExpressionCache::Entry& e, const char* begin, const char* end) {
-    trim(begin, end);
+    trimWhite(begin, end);
     const auto* u = reinterpret_cast<const unsigned char*>(begin);
     const std::size_t length = static_cast<std::size_t>(end - begin);
     // The window token as a whole value is an object, not a number.
@@ -140,16 +136,10 @@ bool integerArgument(Kestrun& k, CompiledExpressionCache::Entry& e, std::int32_t
     return true;
 }
 
-// A plain single STRING variable, addressed as a lookup of its name addresses it.
-bool readVariable(Kestrun& k, StringTerm& t, StringValue& value) {
-    k.refreshBinding(t.name, t.nameText);
-    Variable* v = t.name.variable;
-    // SYSTEM_STRING0 changes under every function result: the general path reads it.
-    if (!v || v == k.resultString || v->type != TypeString || v->rowLength != 1 || !v->isArray || !v->base ||
-        v->dims[0] == 0)
-        return false;
-    v->capacity = static_cast<std::int32_t>(v->dims[0]);
-    v->data = v->base;
+// A plain single STRING variable's text.
+bool readSingleString(Kestrun& k, StringTerm& t, StringValue& value) {
+    Variable* v = addressSingleString(k, t.name, t.nameText, 1);
+    if (!v) return false;
     value.text = reinterpret_cast<const char*>(v->base);
     value.length = k.stringLength(v, v->base, storageEnd(v));
     return true;
@@ -163,14 +153,7 @@ bool storeResult(Kestrun& k, const char* text, std::size_t length, StringValue& 
     if (!r || !r->base || r->dims[0] == 0 || r->capacity != static_cast<std::int32_t>(r->dims[0])) return false;
     r->data = r->base;
     k.resultTextWritten();
-    if (r->rowLength == 1 && r->dims[0] >= 2 && storageEnd(r) == r->base + r->dims[0]) {
-        // The bounded copy into a whole single string: at most its capacity less the terminator.
-        const std::size_t n = length < r->dims[0] - 1 ? length : r->dims[0] - 1;
-        std::memmove(r->base, text, n);
-        r->base[n] = '\0';
-    } else {
-        storeText(r->base, static_cast<std::int32_t>(r->dims[0]), storageEnd(r), text, length);
-    }
+    storeText(r->base, static_cast<std::int32_t>(r->dims[0]), storageEnd(r), text, length);
     value.text = reinterpret_cast<const char*>(r->base);
     value.length = length < r->dims[0] - 1 ? length : r->dims[0] - 1;
     return true;
@@ -188,8 +171,27 @@ bool viewResult(Kestrun& k, const char* text, std::size_t length, StringValue& v
 
 }  // namespace
 
+Variable* addressSingleString(Kestrun& k, NameBinding& b, const char* text, std::uint32_t capacity) {
+    k.refreshBinding(b, text);
+    Variable* v = b.variable;
+    // SYSTEM_STRING0 changes under every function result: the general path reads it.
+    if (!v || b.open || v == k.resultString || v->type != TypeString || v->rowLength != 1 || !v->isArray ||
+        !v->base || v->dims[0] < capacity)
+        return nullptr;
+    v->capacity = static_cast<std::int32_t>(v->dims[0]);
+    v->data = v->base;
+    return v;
+}
+
+StringTerm* compileStringOperand(const char* begin, const char* end) {
+    auto* term = static_cast<StringTerm*>(std::calloc(1, sizeof(StringTerm)));
+    if (term && compileStringTerm(*term, begin, end)) return term;
+    std::free(term);
+    return nullptr;
+}
+
 bool compileStringTerm(StringTerm& t, const char* begin, const char* end) {
-    trim(begin, end);
+    trimWhite(begin, end);
     if (begin >= end) return false;
     t.numberCount = 0;
     if (*begin == '"') {
@@ -228,7 +230,7 @@ bool runStringTerm(Kestrun& k, StringTerm& t, StringValue& value, bool intoResul
     StringValue source{nullptr, 0};
     if (t.kind == Kind::Literal || (t.kind != Kind::Variable && t.kind != Kind::Chr && t.textIsLiteral)) {
         source = {t.literal, t.literalLength};
-    } else if (t.kind != Kind::Chr && !readVariable(k, t, source)) {
+    } else if (t.kind != Kind::Chr && !readSingleString(k, t, source)) {
         return false;
     }
     if (t.kind == Kind::Literal || t.kind == Kind::Variable) {

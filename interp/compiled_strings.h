@@ -44,6 +44,13 @@ struct StringComparison {
 
 // Reads the text [begin, end) as one string operand; false when it is none of the plain forms.
 bool compileStringTerm(StringTerm& t, const char* begin, const char* end);
+// The same into a term of its own (the caller frees it), or null.
+StringTerm* compileStringOperand(const char* begin, const char* end);
+
+// The single STRING variable (not SYSTEM_STRING0) of at least capacity bytes that the plain name
+// b (in text) designates now, addressed as a lookup of its name addresses it: the whole string.
+// Null, with nothing addressed, when the name designates nothing of the kind.
+Variable* addressSingleString(Kestrun& k, NameBinding& b, const char* text, std::uint32_t capacity);
 
 // Reads the text [begin, end) as "operand comparison operand"; false when it is not that.
 bool compileStringComparison(StringComparison& c, const char* begin, const char* end);

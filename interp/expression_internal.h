@@ -70,6 +70,11 @@ inline double numberAt(std::uint8_t type, const std::uint8_t* p) {
     }
 }
 inline double numberOfVariable(const Variable* v) { return numberAt(v->type, v->data); }
+// True when v is there and a plain name of it reads as numberOfVariable: not an array, a STRING
+// (a text) or a LABEL_0 (a call).
+inline bool readsAsNumber(const Variable* v) {
+    return v && !v->isArray && v->type != TypeString && v->type != TypeLabel;
+}
 
 enum class ValueKind : std::uint8_t { Number, String, Name };
 

@@ -482,7 +482,7 @@ bool Kestrun::runLevel(ExpressionContext& cx, const LevelToken* tokens, int coun
 bool Kestrun::resolveBoundName(NameBinding& binding, const char* text, ExpressionValue& value) {
     refreshBinding(binding, text);
     const Variable* v = binding.variable;
-    if (!v || binding.open || v->isArray || v->type == TypeString || v->type == TypeLabel) return false;
+    if (binding.open || !readsAsNumber(v)) return false;
     value.kind = ValueKind::Number;
     value.number = value.negated ? -numberOfVariable(v) : numberOfVariable(v);
     value.negated = false;

@@ -35,6 +35,12 @@ inline const char* skipBlanks(const char* p) {
     while (isBlank(static_cast<unsigned char>(*p))) ++p;
     return p;
 }
+// Narrows [begin, end) to the text without white space at either end.
+inline void trimWhite(const char*& begin, const char*& end) {
+    while (begin < end && isWhite(static_cast<unsigned char>(*begin))) ++begin;
+    while (end > begin && isWhite(static_cast<unsigned char>(end[-1]))) --end;
+}
+
 inline char* skipBlanks(char* p) {
     while (isBlank(static_cast<unsigned char>(*p))) ++p;
     return p;

@@ -221,10 +221,9 @@ Variable* makeParameterScope(Kestrun& k, const Variable* templateHead) {
         p->frameMarker = t->frameMarker;
         p->isBorrowed = t->isBorrowed;
         p->isArray = t->isArray;
+        // The new scope is linked to no chain yet: no lookup can have met it.
         p->prev = last;
         last->next = p;
-        // The new scope is linked to no chain yet.
-        k.scopesSwitched();
         last = p;
         if (p->count && !p->isBorrowed) {
             const std::size_t bytes = static_cast<std::size_t>(p->count) * kVarTypes[p->type].width;

@@ -30,12 +30,6 @@ void releaseLine(Line* l) {
 }
 
 
-// [begin, end) without blanks at either end.
-void trim(const char*& begin, const char*& end) {
-    while (begin < end && isWhite(static_cast<unsigned char>(*begin))) ++begin;
-    while (end > begin && isWhite(static_cast<unsigned char>(end[-1]))) --end;
-}
-
 // Binds the target text [begin, end) of l: a plain name or a plain element.
 bool setTarget(Line& l, const char* begin, const char* end) {
     const std::size_t length = static_cast<std::size_t>(end - begin);
@@ -78,7 +72,7 @@ Number literalNumber(const Line& l, std::uint8_t type) {
 }
 
 bool compileText(CompiledExpressionCache::Entry& e, const char* begin, const char* end) {
-    trim(begin, end);
+    trimWhite(begin, end);
     const std::size_t length = static_cast<std::size_t>(end - begin);
     // The window token as a whole value is an object, not a number.
     const auto* u = reinterpret_cast<const unsigned char*>(begin);
@@ -111,32 +105,26 @@ bool isPureFunction(const char* token) {
 // "name = name + operand": a plain name joined with one string operand that has a direct form.
 bool learnAppend(Line& l, const char* value, const char* end) {
     if (l.target.open) return false;
-    trim(value, end);
+    trimWhite(value, end);
     const std::size_t nameLength = std::strlen(l.targetText);
     if (static_cast<std::size_t>(end - value) <= nameLength || std::memcmp(value, l.targetText, nameLength) != 0)
         return false;
     const char* plus = skipBlanks(value + nameLength);
     if (*plus != '+') return false;
-    auto* term = static_cast<StringTerm*>(std::calloc(1, sizeof(StringTerm)));
-    if (!term || !compileStringTerm(*term, plus + 1, end)) {
-        std::free(term);
-        return false;
-    }
-    l.stringOperand = term;
-    return true;
+    l.stringOperand = compileStringOperand(plus + 1, end);
+    return l.stringOperand != nullptr;
 }
 
 // "name = function": a plain name given the result of a string function in its direct form.
 bool learnStoreString(Line& l, const char* value, const char* end) {
     if (l.target.open) return false;
-    auto* term = static_cast<StringTerm*>(std::calloc(1, sizeof(StringTerm)));
-    if (!term || !compileStringTerm(*term, value, end) || term->kind == StringTerm::Kind::Literal ||
-        term->kind == StringTerm::Kind::Variable) {
+    StringTerm* term = compileStringOperand(value, end);
+    if (term && (term->kind == StringTerm::Kind::Literal || term->kind == StringTerm::Kind::Variable)) {
         std::free(term);
-        return false;
+        term = nullptr;
     }
     l.stringOperand = term;
-    return true;
+    return term != nullptr;
 }
 
 // An assignment "target = value" with one value: a plain or plainly indexed target and a value
@@ -145,7 +133,7 @@ bool learnAssign(Line& l, const Statement* st) {
     if (st->argCount != 2) return false;
     const char* begin = st->args[0];
     const char* end = begin + std::strlen(begin);
-    trim(begin, end);
+    trimWhite(begin, end);
     if (!setTarget(l, begin, end)) return false;
 
     const char* value = st->args[1];
@@ -155,7 +143,7 @@ bool learnAssign(Line& l, const Statement* st) {
             l.kind = FastLineCache::Kind::Assign;
             const char* b = skipBlanks(value);
             const char* e = valueEnd;
-            trim(b, e);
+            trimWhite(b, e);
             return readLiteral(l, b, e);
         }
         case ArgExpression:
@@ -177,7 +165,7 @@ bool learnLoopStep(Line& l, const Statement* st) {
     if (st->argCount < 1) return false;
     const char* begin = st->args[0];
     const char* end = begin + std::strlen(begin);
-    trim(begin, end);
+    trimWhite(begin, end);
     return setTarget(l, begin, end) && l.target.open == 0;
 }
 
@@ -284,15 +272,10 @@ bool runAssign(Kestrun& k, Line& l) {
 // joined text, as the evaluator and the assignment leave them. False, with nothing the program
 // can see changed that the general path does not redo, when the general path must run the line.
 bool runAppend(Kestrun& k, Line& l) {
-    k.refreshBinding(l.target, l.targetText);
-    Variable* const v = l.target.variable;
     Variable* const r = k.resultString;
-    if (!v || v == r || v->type != TypeString || v->rowLength != 1 || !v->isArray || !v->base || v->dims[0] < 2 ||
-        v->isConstant || !r || !r->base || r->dims[0] == 0)
-        return false;
-    // The lookup of the name addresses the whole string.
-    v->capacity = static_cast<std::int32_t>(v->dims[0]);
-    v->data = v->base;
+    if (!r || !r->base || r->dims[0] == 0) return false;
+    Variable* const v = addressSingleString(k, l.target, l.targetText, 2);
+    if (!v || v->isConstant) return false;
     // A function operand's result would go to SYSTEM_STRING0 and be covered there by the joined
     // text, which is at least as long: it is only read.
     StringValue operand;
@@ -337,15 +320,8 @@ bool runAppend(Kestrun& k, Line& l) {
 // Runs a StoreString form: the function's result stays in SYSTEM_STRING0, where the evaluator
 // leaves a whole value, and the string takes it cut to its capacity. False as for runAppend.
 bool runStoreString(Kestrun& k, Line& l) {
-    k.refreshBinding(l.target, l.targetText);
-    Variable* const v = l.target.variable;
-    Variable* const r = k.resultString;
-    if (!v || v == r || v->type != TypeString || v->rowLength != 1 || !v->isArray || !v->base || v->dims[0] < 2 ||
-        v->isConstant || !r || !r->base)
-        return false;
-    // The lookup of the name addresses the whole string.
-    v->capacity = static_cast<std::int32_t>(v->dims[0]);
-    v->data = v->base;
+    Variable* const v = addressSingleString(k, l.target, l.targetText, 2);
+    if (!v || v->isConstant) return false;
     StringValue value;
     if (!runStringTerm(k, *l.stringOperand, value)) return false;
     k.stringResult = 1;
@@ -510,9 +486,9 @@ bool Kestrun::runFastLine(std::uint32_t index, Statement* st, Statement*& result
     result = st;
     st->code = l->code;
     switch (l->kind) {
-        case FastLineCache::Kind::Assign: ran = runAssign(*this, *l); break;
-        case FastLineCache::Kind::Append: ran = runAppend(*this, *l); break;
-        case FastLineCache::Kind::StoreString: ran = runStoreString(*this, *l); break;
+        case FastLineCache::Kind::Assign:
+        case FastLineCache::Kind::Append:
+        case FastLineCache::Kind::StoreString: ran = runAssignment(*this, *l); break;
         case FastLineCache::Kind::LoopStep: ran = runLoopStep(*this, *l); break;
         case FastLineCache::Kind::BlockIf: ran = runBlockIf(*this, *l); break;
         case FastLineCache::Kind::SingleIf: ran = runSingleIf(*this, *l, st, result); break;
