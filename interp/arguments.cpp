@@ -154,11 +154,16 @@ ArgValue* Kestrun::getArg(ArgValue& a, Statement* st, int i, int wanted) {
                     setIntegerViews(a, q, true);
                     break;
                 }
-                case TypeMemory:
+                case TypeMemory: {
+                    // Only a block the program holds reads as text (bounded by its allocation, see
+                    // textOfAtMost); any other word, 0 or stale or made up, reads as the empty text.
+                    static char noText[1] = {'\0'};
                     a.object = readWord(p);
-                    a.text = reinterpret_cast<char*>(a.object);
+                    void* block = reinterpret_cast<void*>(a.object);
+                    a.text = memoryBlockSize(block) ? static_cast<char*>(block) : noText;
                     if (wanted == TypeString) a.valueType = TypeString;
                     break;
+                }
                 case TypeLabel:
                     errorCode = 1;
                     return nullptr;

@@ -90,6 +90,11 @@ TextView textOfAtMost(const Kestrun& k, const ArgValue& value, std::size_t limit
                                                                         : nullptr;
     const std::uint8_t* u = reinterpret_cast<const std::uint8_t*>(value.text);
     const std::uint8_t* end = owner ? storageEnd(owner) : nullptr;
+    // A MEMORY block read as text ends at its zero or at the end of its allocation.
+    if (!owner && value.variable && value.variable->type == TypeMemory) {
+        const std::size_t length = boundedLength(u, u + k.memoryBlockSize(u));
+        return {value.text, limit < length ? limit : length};
+    }
     // A program's string is measured once and its length kept (Kestrun::stringLength).
     if (end && owner != k.resultString) {
         const std::size_t length = k.stringLength(owner, u, end);

@@ -92,6 +92,25 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"NotAMemoryVariable", SETUP "VARTOMEM x, 1, x\n", 14, 5, {}}),
     programCaseName);
 
+// A block read where a text is wanted: the text ends at the block's first zero or at the end of
+// its allocation; a word that is no block the program holds (none, made up, freed) reads as "".
+INSTANTIATE_TEST_SUITE_P(
+    ReadAsText, MemoryPrograms,
+    ::testing::Values(
+        MemoryCase{"EndsAtItsZero", SETUP "DIM s, t : STRING\ns = \"bolt\"\nr = MEMALLOC(m2, 300, 1)\n"
+                                          "VARTOMEM m2, 1, s\nt = LEFT(m2, 10)\n",
+                   0, 0, {{"t", "bolt"}}},
+        MemoryCase{"EndsWithItsAllocation", SETUP "DIM t : STRING\nr = MEMALLOC(m2, 4, 1)\nx = 0x41424344\n"
+                                                  "VARTOMEM m2, 1, x\nt = LEFT(m2, 100)\n",
+                   0, 0, {{"t", "DCBA"}}},
+        MemoryCase{"NoBlock", SETUP "DIM t : STRING\nt = \"old\"\nt = LEFT(m2, 5)\n", 0, 0, {{"t", ""}}},
+        MemoryCase{"MadeUpAddress", SETUP "DIM t : STRING\nm2 = 4096\nt = LEFT(m2, 5)\n", 0, 0, {{"t", ""}}},
+        MemoryCase{"FreedThroughTheOtherVariable", SETUP "DIM t : STRING\nm2 = m\nMEMFREE m\nt = LEFT(m2, 5)\n",
+                   0, 0, {{"t", ""}}},
+        // As a path: a made-up address once read memory from that address.
+        MemoryCase{"MadeUpAddressAsAPath", SETUP "m2 = 4096\nn = MAKEDIR(m2)\n", 0, 0, {{"n", "0"}}}),
+    programCaseName);
+
 #undef SETUP
 
 class MemoryBlocks : public EngineFixture {
