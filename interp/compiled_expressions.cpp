@@ -210,6 +210,18 @@ void Kestrun::lookUpBinding(NameBinding& b, const char* text) {
     Variable* v = findInChain(&builtinStdout, name, nameLength);
     if (!v && savedGlobals()) v = findInChain(savedGlobals(), name, nameLength);
     b.variable = v;
+    b.scopePosition = 0;
+    if (v && !b.open && scopeShapeKnown()) {
+        // Where in the current scope the name was found, if it was found there.
+        int position = 1;
+        for (const Variable* p = scopeStart(); p && position < 32; p = p->next, ++position) {
+            if (p != v) continue;
+            b.scopeParameters = scopeShape.parameters;
+            b.scopeGlobalGeneration = variableLookups.globalGeneration;
+            b.scopePosition = static_cast<std::uint8_t>(position);
+            break;
+        }
+    }
     if (b.open && !b.indexIsNumber) {
         const char* index = name + b.open + 1;
         const std::size_t indexLength = static_cast<std::size_t>(b.length - b.open - 2);

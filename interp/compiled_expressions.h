@@ -26,6 +26,13 @@ struct NameBinding {
     std::uint64_t generation;
     Variable* variable;           // the variable, or the array of an element
     Variable* indexVariable;      // the variable an index name designates
+    // A plain name found as parameter scopePosition (from 1; 0: not so found) of a subroutine
+    // scope made from the parameter template scopeParameters, while globalGeneration was
+    // scopeGlobalGeneration: the same parameter of any later scope of that shape is the same
+    // name's variable (Kestrun::ScopeShape).
+    const Variable* scopeParameters;
+    std::uint64_t scopeGlobalGeneration;
+    std::uint8_t scopePosition;
 };
 
 // Fills b for the name or element text [name, name + length) that starts offset bytes into its

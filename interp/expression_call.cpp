@@ -168,10 +168,13 @@ const char* Kestrun::buildCallStatement(ExpressionContext& cx, const char* name,
 // signed 32-bit; 17 and 18 SYSTEM_INT64 as signed 64-bit; no result gives 0. A handler that fails
 // (or ends the program) ends the evaluation: false, with the handler's errorCode.
 bool Kestrun::runCallStatement(ExpressionContext& cx, Statement* st, ExpressionValue& value) {
-    const bool negated = value.negated;
     Statement* done = dispatch(st);
     if (!done || errorCode) return false;
+    return takeCallResult(cx, st, value);
+}
 
+bool Kestrun::takeCallResult(ExpressionContext& cx, const Statement* st, ExpressionValue& value) {
+    const bool negated = value.negated;
     value.kind = ValueKind::Number;
     value.number = 0;
     const Variable* v = resultVariableFor(st->resultType);

@@ -286,6 +286,25 @@ private:
                                    const char* markers, Statement* st);
     // Runs a built call and turns its result into value (a number, or a string for resultType 0).
     bool runCallStatement(ExpressionContext& cx, Statement* st, ExpressionValue& value);
+    // Turns the result that st's handler left (by st->resultType) into value.
+    bool takeCallResult(ExpressionContext& cx, const Statement* st, ExpressionValue& value);
+    // A call of a subroutine whose arguments are all numbers that the general way would write as
+    // integers, into parameters that take them by value: made straight from the values, with no
+    // statement built. NotTaken when the call does not qualify (nothing was done, the general way
+    // follows); Failed with errorCode set when the call ran and failed.
+    enum class DirectCall : std::uint8_t { NotTaken, Ran, Failed };
+    DirectCall callDirectly(ExpressionContext& cx, const char* name, std::size_t nameLength, const char* markers,
+                            ExpressionValue& value);
+public:
+    // The arguments of a direct call: integers, in order, for the first parameters.
+    struct DirectArguments {
+        std::int32_t values[kMaxArgs];
+        int count;
+    };
+    // Calls the subroutine label (null: st's argument 0 names it) with direct's values (null:
+    // st's arguments 1..): subroutines.cpp has the steps.
+    Statement* enterSubroutine(Statement* st, Variable* label, const DirectArguments* direct);
+private:
     // Resolves a name operand to a number or a string (a label or subroutine is called).
     bool resolveNameValue(ExpressionContext& cx, ExpressionValue& value);
     // Evaluates text (length bytes) through its compiled form (compiled_expressions.h) into value.
@@ -299,7 +318,16 @@ public:
     // Looks the names of b (in text) up again when a chain changed since they were last looked
     // up, as the general lookup finds them: the current scope, then the globals.
     void refreshBinding(NameBinding& b, const char* text) {
-        if (b.generation != variableLookups.generation) lookUpBinding(b, text);
+        if (b.generation == variableLookups.generation) return;
+        if (b.scopePosition && b.scopeParameters == scopeShape.parameters && scopeShapeKnown() &&
+            b.scopeGlobalGeneration == variableLookups.globalGeneration) {
+            Variable* v = scopeStart();
+            for (int i = 1; i < b.scopePosition; ++i) v = v->next;
+            b.variable = v;
+            b.generation = variableLookups.generation;
+            return;
+        }
+        lookUpBinding(b, text);
     }
     // The lookups of refreshBinding, made whatever the generation.
     void lookUpBinding(NameBinding& b, const char* text);
@@ -341,6 +369,19 @@ public:
     // A subroutine's scope was switched in or out, made or freed: the globals' chain is unchanged.
     void scopesSwitched() { variableLookups.scopesSwitched(); }
     VariableLookupCache variableLookups;
+    // The current scope's shape, when it is known: the parameters of a subroutine call, made from
+    // the template parameters (label->child) and unchanged since, since no chain changed after
+    // the scope became current (generation). Variable n of such a scope is then parameter n of
+    // the template, in every call, so a name found as one parameter is that parameter again in
+    // the next call's scope (NameBinding::scopePosition) without a lookup.
+    struct ScopeShape {
+        const Variable* parameters = nullptr;
+        std::uint64_t generation = 0;
+    };
+    ScopeShape scopeShape;
+    bool scopeShapeKnown() const {
+        return scopeShape.parameters && scopeShape.generation == variableLookups.generation;
+    }
     // The subroutine an expression's call statement was just built for: the call that runs it
     // takes the label from here instead of looking the same name up again, while no chain has
     // changed since.

@@ -250,4 +250,32 @@ bool bindArguments(Kestrun& k, Statement* st, Variable* head) {
     return true;
 }
 
+bool takesIntegersByValue(const Variable* templateHead) {
+    for (const Variable* p = templateHead->next; p; p = p->next) {
+        switch (p->type) {
+            case TypeInt: case TypeUInt: case TypeWord: case TypeFloat: case TypeDouble: case TypeInt64: case TypeUInt64:
+                break;
+            default:
+                return false;
+        }
+        if (p->isArray || !p->count || p->isBorrowed) return false;
+    }
+    return true;
+}
+
+void bindIntegers(Variable* head, const std::int32_t* values, int count) {
+    Variable* p = head->next;
+    for (int i = 0; i < count && p; ++i, p = p->next) {
+        const std::int32_t n = values[i];
+        std::uint8_t* d = p->data;
+        switch (p->type) {
+            case TypeInt: case TypeUInt: std::memcpy(d, &n, 4); break;
+            case TypeWord: { const std::uint16_t w = static_cast<std::uint16_t>(n); std::memcpy(d, &w, 2); break; }
+            case TypeFloat: { const float f = roundToFloat(static_cast<double>(n)); std::memcpy(d, &f, 4); break; }
+            case TypeDouble: { const double v = n; std::memcpy(d, &v, 8); break; }
+            default: { const std::int64_t v = n; std::memcpy(d, &v, 8); break; }  // INT64, UINT64
+        }
+    }
+}
+
 }  // namespace kestrun

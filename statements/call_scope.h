@@ -20,4 +20,13 @@ Variable* makeParameterScope(Kestrun& k, const Variable* templateHead);
 // bound (14 or 62, or the fetch's error).
 bool bindArguments(Kestrun& k, Statement* st, Variable* head);
 
+// True when every parameter after templateHead takes an integer argument by value the plain way:
+// a numeric scalar (INT, UINT, WORD, FLOAT, DOUBLE, INT64, UINT64) with storage of its own.
+bool takesIntegersByValue(const Variable* templateHead);
+
+// Binds values[0..count) to the parameters after head, in order, while both exist, as the
+// general binding binds a number argument that reads as an INT. Only for a scope made from a
+// template that takesIntegersByValue.
+void bindIntegers(Variable* head, const std::int32_t* values, int count);
+
 }  // namespace kestrun

@@ -79,9 +79,17 @@ void Kestrun::releaseScope(Variable* first, bool onlyCurrentScope) {
     freeVariableChain(hasHead ? head : first, false, onlyCurrentScope);
 }
 
-// GOSUB, and every call of a subroutine by name (from a line, from an expression, from event
-// delivery). Argument 0 names the subroutine (after a dollar sign: a STRING variable holding the
-// name); arguments 1.. are bound to its parameters (call_scope.h has the rules).
+// GOSUB, and every call of a subroutine by name from a line or from event delivery. Argument 0
+// names the subroutine (after a dollar sign: a STRING variable holding the name); arguments 1..
+// are bound to its parameters (call_scope.h has the rules). enterSubroutine does the call.
+Statement* Kestrun::CmdCallSub(Statement* st) {
+    if (st->argCount < 1) return failStatement(*this, 1);
+    return enterSubroutine(st, nullptr, nullptr);
+}
+
+// A call of a subroutine, from CmdCallSub (direct null: st's arguments are bound; label null:
+// argument 0 names it) or straight from an expression (direct: the integers to bind, label: the
+// subroutine, found and checked by the caller).
 //  1. A call frame (the calling line, MarkCall) is pushed: 34 when the ControlStack is full, and
 //     also when the calls active below would take more machine stack than callStackBudget.
 //  2. The name is resolved (12 missing, 14 not a subroutine). The caller's scope start is saved
@@ -97,9 +105,7 @@ void Kestrun::releaseScope(Variable* first, bool onlyCurrentScope) {
 // After a return, currentLine is back at the calling line and st is returned. A body that failed,
 // ended the program or ran past the last line gives null, with currentLine on the line that
 // stopped it, so the error report names that line.
-Statement* Kestrun::CmdCallSub(Statement* st) {
-    if (st->argCount < 1) return failStatement(*this, 1);
-
+Statement* Kestrun::enterSubroutine(Statement* st, Variable* label, const DirectArguments* direct) {
     const char stackMark = 0;
     const std::uintptr_t position = reinterpret_cast<std::uintptr_t>(&stackMark);
     if (callDepth == 0) callStackOrigin = position;
@@ -113,18 +119,22 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
     // (a later argument may run code that deletes an earlier one); once bound, the parameters
     // that share storage are protected as parameters, so the body may delete the rest.
     PinScope binding(pins);
-    // A call an expression built has its label found already (the same lookup, no chain changed).
-    const bool built = calledLabel.statement == st && calledLabel.generation == variableLookups.generation;
-    Variable* label = built ? calledLabel.label : resolveLabel(*this, st->args[0]);
-    calledLabel.statement = nullptr;
-    if (!label) return nullptr;
+    if (!label) {
+        // A call an expression built has its label found already (the same lookup, no chain changed).
+        const bool built = calledLabel.statement == st && calledLabel.generation == variableLookups.generation;
+        label = built ? calledLabel.label : resolveLabel(*this, st->args[0]);
+        calledLabel.statement = nullptr;
+        if (!label) return nullptr;
+    }
     if (!pins.pin(label)) return failStatement(*this, 2);
 
     if (!scopeStack.addTail(scopeStart())) return failStatement(*this, 2);
     Variable* head = nullptr;
     if (label->child && label->child->next) {
         head = makeParameterScope(*this, label->child);
-        if (!head || !bindArguments(*this, st, head)) {
+        const bool bound = head && (direct ? (bindIntegers(head, direct->values, direct->count), true)
+                                           : bindArguments(*this, st, head));
+        if (!bound) {
             if (head) freeVariableChain(head, false);
             scopeStack.removeTail();
             return nullptr;
@@ -139,9 +149,13 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
         return failStatement(*this, 2);
     }
 
+    // The caller's scope keeps its shape through the call when no chain changed meanwhile.
+    const ScopeShape callerShape = scopeShapeKnown() ? scopeShape : ScopeShape{};
+    const std::uint64_t callerGlobalGeneration = variableLookups.globalGeneration;
     Variable* const first = head ? head->next : nullptr;
     builtinDecimalPrec.next = first;
     scopesSwitched();
+    scopeShape = ScopeShape{first ? label->child : nullptr, variableLookups.generation};
     lastVariable = &builtinDecimalPrec;
     for (Variable* v = first; v; v = v->next) lastVariable = v;
 
@@ -159,6 +173,8 @@ Statement* Kestrun::CmdCallSub(Statement* st) {
     Variable* const saved = static_cast<Variable*>(scopeStack.removeTail());
     builtinDecimalPrec.next = saved;
     scopesSwitched();
+    const bool callerUnchanged = callerShape.parameters && variableLookups.globalGeneration == callerGlobalGeneration;
+    scopeShape = ScopeShape{callerUnchanged ? callerShape.parameters : nullptr, variableLookups.generation};
     lastVariable = &builtinDecimalPrec;
     for (Variable* v = saved; v; v = v->next) lastVariable = v;
 
