@@ -29,13 +29,6 @@ void setIntegerViews(ArgValue& a, std::int64_t value, bool wide) {
     a.floatValue = roundToFloat(d);
 }
 
-void setFromDouble(ArgValue& a, double d) {
-    a.doubleValue = d;
-    a.floatValue = roundToFloat(d);
-    a.int64Value = truncToInt64(d);
-    a.intValue = truncToInt32(d);
-}
-
 std::uint32_t readWord(const std::uint8_t* p) {
     std::uint32_t w = 0;
     if (p) std::memcpy(&w, p, 4);
@@ -51,6 +44,81 @@ bool isNumericType(std::uint8_t t) {
 }
 
 }  // namespace
+
+void setFromDouble(ArgValue& a, double d) {
+    a.doubleValue = d;
+    a.floatValue = roundToFloat(d);
+    a.int64Value = truncToInt64(d);
+    a.intValue = truncToInt32(d);
+}
+
+bool Kestrun::readVariableArg(ArgValue& a, Variable* v, int wanted) {
+    a.variable = v;
+    a.address = v->data;
+    a.valueType = v->type;
+    const std::uint8_t* p = v->data;
+    switch (v->type) {
+        case TypeString:
+            a.text = reinterpret_cast<char*>(v->data);
+            break;
+        case TypeChar:
+            a.charValue = p ? *p : 0;
+            setIntegerViews(a, a.charValue, false);
+            break;
+        case TypeInt: {
+            setIntegerViews(a, static_cast<std::int32_t>(readWord(p)), false);
+            break;
+        }
+        case TypeWord: {
+            std::uint16_t w = 0;
+            if (p) std::memcpy(&w, p, 2);
+            setIntegerViews(a, w, false);
+            break;
+        }
+        case TypeUInt: {
+            const std::uint32_t u = readWord(p);
+            setIntegerViews(a, u, true);
+            break;
+        }
+        case TypeFloat: {
+            float f = 0;
+            if (p) std::memcpy(&f, p, 4);
+            setFromDouble(a, f);
+            a.floatValue = f;
+            break;
+        }
+        case TypeDouble: {
+            double d = 0;
+            if (p) std::memcpy(&d, p, 8);
+            setFromDouble(a, d);
+            break;
+        }
+        case TypeInt64:
+        case TypeUInt64: {
+            std::int64_t q = 0;
+            if (p) std::memcpy(&q, p, 8);
+            setIntegerViews(a, q, true);
+            break;
+        }
+        case TypeMemory: {
+            // Only a block the program holds reads as text (bounded by its allocation, see
+            // textOfAtMost); any other word, 0 or stale or made up, reads as the empty text.
+            static char noText[1] = {'\0'};
+            a.object = readWord(p);
+            void* block = reinterpret_cast<void*>(a.object);
+            a.text = memoryBlockSize(block) ? static_cast<char*>(block) : noText;
+            if (wanted == TypeString) a.valueType = TypeString;
+            break;
+        }
+        case TypeLabel:
+            errorCode = 1;
+            return false;
+        default:
+            a.object = readWord(p);
+            break;
+    }
+    return true;
+}
 
 ArgValue* Kestrun::getArg(ArgValue& a, Statement* st, int i, int wanted) {
     std::memset(&a, 0, sizeof a);
@@ -107,70 +175,7 @@ ArgValue* Kestrun::getArg(ArgValue& a, Statement* st, int i, int wanted) {
                 errorCode = 2;
                 return nullptr;
             }
-            a.variable = v;
-            a.address = v->data;
-            a.valueType = v->type;
-            const std::uint8_t* p = v->data;
-            switch (v->type) {
-                case TypeString:
-                    a.text = reinterpret_cast<char*>(v->data);
-                    break;
-                case TypeChar:
-                    a.charValue = p ? *p : 0;
-                    setIntegerViews(a, a.charValue, false);
-                    break;
-                case TypeInt: {
-                    setIntegerViews(a, static_cast<std::int32_t>(readWord(p)), false);
-                    break;
-                }
-                case TypeWord: {
-                    std::uint16_t w = 0;
-                    if (p) std::memcpy(&w, p, 2);
-                    setIntegerViews(a, w, false);
-                    break;
-                }
-                case TypeUInt: {
-                    const std::uint32_t u = readWord(p);
-                    setIntegerViews(a, u, true);
-                    break;
-                }
-                case TypeFloat: {
-                    float f = 0;
-                    if (p) std::memcpy(&f, p, 4);
-                    setFromDouble(a, f);
-                    a.floatValue = f;
-                    break;
-                }
-                case TypeDouble: {
-                    double d = 0;
-                    if (p) std::memcpy(&d, p, 8);
-                    setFromDouble(a, d);
-                    break;
-                }
-                case TypeInt64:
-                case TypeUInt64: {
-                    std::int64_t q = 0;
-                    if (p) std::memcpy(&q, p, 8);
-                    setIntegerViews(a, q, true);
-                    break;
-                }
-                case TypeMemory: {
-                    // Only a block the program holds reads as text (bounded by its allocation, see
-                    // textOfAtMost); any other word, 0 or stale or made up, reads as the empty text.
-                    static char noText[1] = {'\0'};
-                    a.object = readWord(p);
-                    void* block = reinterpret_cast<void*>(a.object);
-                    a.text = memoryBlockSize(block) ? static_cast<char*>(block) : noText;
-                    if (wanted == TypeString) a.valueType = TypeString;
-                    break;
-                }
-                case TypeLabel:
-                    errorCode = 1;
-                    return nullptr;
-                default:
-                    a.object = readWord(p);
-                    break;
-            }
+            if (!readVariableArg(a, v, wanted)) return nullptr;
             break;
         }
         case ArgExpression: {

@@ -76,6 +76,29 @@ bool keepLevel(ExpressionForm& f, const LevelScan& scan, int markersSoFar, int& 
     return true;
 }
 
+// Keeps the text of the parenthesised level [begin, end) for its compiled form when it has one
+// that gives the value the level gives: one number. A level of one operand without an operator
+// gives a lone name as a name (a variable argument of a call), never its value, so a level whose
+// code reads a name must apply an operator.
+void keepCompiledText(ExpressionForm& f, ExpressionForm::Level& level, const char* begin, const char* end) {
+    level.compiledLength = 0;
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    if (length == 0 || length > CompiledExpressionCache::kTextMax || level.resultCount != 1) return;
+    CompiledExpressionCache::Entry entry{};  // only read here: the text is compiled again on use
+    if (!compileExpression(entry, begin, length)) return;
+    bool readsName = false, applies = false;
+    for (int i = 0; i < entry.codeLength; ++i) {
+        readsName = readsName || entry.code[i].op == CompiledExpressionCache::Op::Name;
+        applies = applies || entry.code[i].op == CompiledExpressionCache::Op::Operator;
+    }
+    if (readsName && !applies) return;
+    const char* copy = keepCopy(f, begin, length);
+    if (!copy) return;
+    level.compiledOffset = static_cast<std::uint16_t>(copy - f.copies);
+    level.compiledLength = static_cast<std::uint8_t>(length);
+    level.compiledHash = hashText(copy, length);
+}
+
 }  // namespace
 
 bool compileExpressionForm(ExpressionForm& f, const char* text, std::size_t length) {
@@ -108,6 +131,7 @@ bool compileExpressionForm(ExpressionForm& f, const char* text, std::size_t leng
         if (!open) return true;
 
         char* close = scan.end;
+        keepCompiledText(f, level, open + 1, close);
         const std::size_t span = static_cast<std::size_t>(close - open) + 1;
         if ((results ? 2u * static_cast<std::size_t>(results) : 2u) > span) return false;
         char* out = open;
@@ -158,7 +182,14 @@ double Kestrun::runExpressionForm(ExpressionContext& cx, ExpressionForm& form) {
     ExpressionLevel level;
     for (int i = 0; i < form.levelCount; ++i) {
         const ExpressionForm::Level& l = form.levels[i];
-        if (!runLevel(cx, form.tokens + l.firstToken, l.tokenCount, level, &markers)) return 0;
+        double compiled;
+        if (l.compiledLength && i < form.levelCount - 1 &&
+            evaluateCompiled(form.copies + l.compiledOffset, l.compiledLength, l.compiledHash, compiled)) {
+            level.resultCount = 1;
+            level.results[0] = ExpressionValue{ValueKind::Number, false, compiled, 0, 0};
+        } else if (!runLevel(cx, form.tokens + l.firstToken, l.tokenCount, level, &markers)) {
+            return 0;
+        }
         if (i == form.levelCount - 1) break;
         // The level's values, where the evaluator would keep them for the markers it writes.
         for (int r = 0; r < level.resultCount; ++r) {

@@ -5,7 +5,9 @@
 // same every time; a form keeps them, with a copy of every name and string they point at, and
 // later evaluations of the same text run the tokens level after level with no text read again.
 // What runs is the evaluator's own level code (Kestrun::runLevel), in the same order, so calls,
-// strings, names and errors behave as they always do.
+// strings, names and errors behave as they always do; only a parenthesised level of plain
+// numeric reads (the arguments of a call, say) runs through its compiled form when it has one
+// and that form gives its value.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +30,11 @@ struct ExpressionForm {
         std::uint16_t tokenCount;
         std::uint8_t resultCount;   // the values the level gives (markers it leaves)
         std::uint8_t firstMarker;   // the placeholder number of its first value
+        // A parenthesised level whose text has a compiled form that gives the one number the
+        // level gives: that text (in copies, compiledLength bytes, 0 for none) and its hash.
+        std::uint16_t compiledOffset;
+        std::uint8_t compiledLength;
+        std::uint32_t compiledHash;
     };
 
     std::uint32_t length;

@@ -18,13 +18,13 @@ namespace kestrun {
 struct Variable;
 
 struct FastLineCache {
-    enum class Kind : std::uint8_t { Assign, Append, StoreString, LoopStep, BlockIf, SingleIf };
+    enum class Kind : std::uint8_t { Assign, Append, StoreString, LoopStep, BlockIf, SingleIf, Return };
 
     struct Line {
         const char* source;   // the LineTable text this form was made from
         Kind kind;
         // Assign: the target, a plain name or a plain element. Append, StoreString: a plain name.
-        // LoopStep: the loop variable.
+        // LoopStep: the loop variable. Return: the plain name whose value is returned.
         char targetText[72];
         NameBinding target;
         // Assign: the value, a compiled expression or a number literal.
@@ -35,6 +35,13 @@ struct FastLineCache {
         std::int64_t literalUInt64;   // the literal read as a decimal UINT64
         // The code the line's statement has (what a run loop reads back after the line).
         std::uint16_t code;
+        // Return: whether a value is returned, and whether it is the plain name; else the value
+        // is the compiled expression or, when the expression has no compiled form, the text
+        // valueText evaluated as the general path evaluates it.
+        bool returnsValue;
+        bool returnsName;
+        bool compiledValue;
+        char valueText[256];
         // Assign: the value. BlockIf, SingleIf: the condition.
         CompiledExpressionCache::Entry expression;
         // Append ("name = name + operand"): the operand joined to the string. StoreString
@@ -48,7 +55,8 @@ struct FastLineCache {
         bool pureCondition;
         std::uint16_t conditionLength;
         char conditionText[256];
-        // SingleIf: the statement after THEN when it has a direct form of its own (an Assign),
+        // SingleIf: the statement after THEN when it has a direct form of its own (an
+        // assignment or a Return),
         // its text for running it the general way, and whether the line has an ELSE part.
         Line* inner;
         bool hasElse;

@@ -134,6 +134,10 @@ struct ArgValue {
     std::uint8_t valueType;
 };
 
+// Sets the number views of a (double, float, 64- and 32-bit integer) from d, as an expression's
+// value fills them.
+void setFromDouble(ArgValue& a, double d);
+
 // ---- Record types ------------------------------------------------------------------------------
 
 // One record-type definition (a TYPE ... ENDTYPE block), kept in Kestrun::typeList in definition
@@ -244,6 +248,13 @@ public:
     // Want codes). A variable that supplies the value is pinned until the statement ends, so the
     // views into it stay valid while later arguments run. Returns &out, or null with errorCode set.
     ArgValue* getArg(ArgValue& out, Statement* st, int i, int wanted);
+    // The views of out for the variable v as an argument names it (v addressed and settled as a
+    // lookup leaves it); false with errorCode 1 for a LABEL_0. Nothing is pinned.
+    bool readVariableArg(ArgValue& out, Variable* v, int wanted);
+    // The end of a RETURN whose value (null: none) was fetched: frames are popped down to the
+    // nearest call frame (35 when there is none), its calling line becomes the current line and
+    // the value goes to the result variable of its type. st, or null with errorCode set.
+    Statement* completeReturn(Statement* st, const ArgValue* value);
 
     // ---- Expression evaluator (members) ----
     // Computes the value of an expression text. A string result is left in SYSTEM_STRING0 with

@@ -160,6 +160,40 @@ bool learnAssign(Line& l, const Statement* st) {
     }
 }
 
+// "RETURN", or "RETURN value" with a value the parser read as a plain name or as an expression
+// that has a compiled form.
+bool learnReturn(Line& l, const Statement* st) {
+    l.kind = FastLineCache::Kind::Return;
+    if (st->argCount == 0) return true;
+    if (st->argCount != 1) return false;
+    l.returnsValue = true;
+    const char* value = st->args[0];
+    const char* valueEnd = value + std::strlen(value);
+    switch (st->argKinds[0]) {
+        case ArgVariable: {
+            const char* begin = value;
+            const char* end = valueEnd;
+            trimWhite(begin, end);
+            l.returnsName = true;
+            return setTarget(l, begin, end) && l.target.open == 0;
+        }
+        case ArgExpression: {
+            // The general path evaluates the text after its leading blanks as it stands.
+            const char* text = skipBlanks(value);
+            const std::size_t length = static_cast<std::size_t>(valueEnd - text);
+            const auto* u = reinterpret_cast<const unsigned char*>(text);
+            // The window token as a whole value is an object, not a number.
+            if (length >= sizeof l.valueText || (length >= 3 && u[0] == 0xFE && u[1] == 0xE4 && u[2] == 0xE8))
+                return false;
+            std::memcpy(l.valueText, text, length + 1);
+            l.compiledValue = compileText(l.expression, text, valueEnd);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 // "NEXT name" with a plain name.
 bool learnLoopStep(Line& l, const Statement* st) {
     if (st->argCount < 1) return false;
@@ -210,7 +244,8 @@ bool learnConditional(Kestrun& k, Line& l, const Statement* st) {
     if (length >= sizeof l.innerText) return false;
     std::memcpy(l.innerText, inner, length + 1);
     l.innerLength = static_cast<std::uint16_t>(length);
-    if (static_cast<unsigned char>(*inner) == 0xFF || !std::strchr(inner, '=')) return true;
+    const bool isReturn = findToken(inner, CodeReturn) == inner;
+    if (!isReturn && (static_cast<unsigned char>(*inner) == 0xFF || !std::strchr(inner, '='))) return true;
 #ifdef KESTRUN_STEP_BUDGET
     // Working a line out is no step of the program.
     if (k.stepsLeft == 0) return true;
@@ -221,10 +256,11 @@ bool learnConditional(Kestrun& k, Line& l, const Statement* st) {
     char copy[sizeof l.innerText];
     std::memcpy(copy, inner, length + 1);
     const std::uint8_t savedError = k.errorCode;
-    if (k.parseStatement(scratch, copy) == 0 && scratch->code == CodeAssign) {
+    const std::uint16_t code = isReturn ? CodeReturn : CodeAssign;
+    if (k.parseStatement(scratch, copy) == 0 && scratch->code == code) {
         auto* form = static_cast<Line*>(std::calloc(1, sizeof(Line)));
-        if (form && learnAssign(*form, scratch)) {
-            form->code = CodeAssign;
+        if (form && (isReturn ? learnReturn(*form, scratch) : learnAssign(*form, scratch))) {
+            form->code = code;
             l.inner = form;
         } else {
             releaseLine(form);
@@ -342,6 +378,44 @@ bool runAssignment(Kestrun& k, Line& l) {
     }
 }
 
+// Runs a Return form as the return statement runs: its value is fetched (a plain name that reads
+// as a number, or the compiled expression as a DOUBLE), then the return completes. False, with
+// nothing changed, when the general path must fetch the value; result is null when the return
+// failed.
+bool runReturn(Kestrun& k, Line& l, Statement* st, Statement*& result) {
+    if (!l.returnsValue) {
+        result = k.completeReturn(st, nullptr);
+        return true;
+    }
+    ArgValue value;
+    std::memset(&value, 0, sizeof value);
+    if (l.returnsName) {
+        k.refreshBinding(l.target, l.targetText);
+        Variable* v = l.target.variable;
+        if (!readsAsNumber(v) || !k.readVariableArg(value, v, WantAny)) return false;
+    } else {
+        double d;
+        if (l.compiledValue && k.runCompiledExpression(l.expression, d)) {
+            k.stringResult = 0;
+        } else {
+            // As the argument fetch evaluates an expression argument.
+            d = k.evaluateExpression(l.valueText);
+            if (k.errorCode) {
+                result = nullptr;
+                return true;
+            }
+        }
+        setFromDouble(value, d);
+        value.valueType = TypeDouble;
+        if (k.stringResult) {
+            value.text = reinterpret_cast<char*>(k.resultString->data);
+            value.valueType = TypeString;
+        }
+    }
+    result = k.completeReturn(st, &value);
+    return true;
+}
+
 bool runLoopStep(Kestrun& k, Line& l) {
     k.refreshBinding(l.target, l.targetText);
     Variable* v = l.target.variable;
@@ -404,7 +478,10 @@ bool runSingleIf(Kestrun& k, Line& l, Statement* st, Statement*& result) {
     double condition;
     if (!runCondition(k, l, condition)) return false;
     if (condition == 0 || l.innerLength == 0) return true;
-    if (l.inner && runAssignment(k, *l.inner)) {
+    if (l.inner && l.inner->kind == FastLineCache::Kind::Return) {
+        st->code = CodeReturn;
+        if (runReturn(k, *l.inner, st, result)) return true;
+    } else if (l.inner && runAssignment(k, *l.inner)) {
         st->code = CodeAssign;
         return true;
     }
@@ -468,6 +545,9 @@ void Kestrun::learnFastLine(std::uint32_t index, const Statement* st) {
             case CodeConditional:
                 made = learnConditional(*this, *l, st);
                 break;
+            case CodeReturn:
+                made = learnReturn(*l, st);
+                break;
             default:
                 break;
         }
@@ -492,6 +572,7 @@ bool Kestrun::runFastLine(std::uint32_t index, Statement* st, Statement*& result
         case FastLineCache::Kind::LoopStep: ran = runLoopStep(*this, *l); break;
         case FastLineCache::Kind::BlockIf: ran = runBlockIf(*this, *l); break;
         case FastLineCache::Kind::SingleIf: ran = runSingleIf(*this, *l, st, result); break;
+        case FastLineCache::Kind::Return: ran = runReturn(*this, *l, st, result); break;
     }
 #ifdef KESTRUN_STEP_BUDGET
     if (ran && !spendStep()) return true;

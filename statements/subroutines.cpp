@@ -197,7 +197,10 @@ Statement* Kestrun::CmdReturn(Statement* st) {
     ArgValue value;
     const bool hasValue = st->argCount > 0;
     if (hasValue && !getArg(value, st, 0, WantAny)) return nullptr;
+    return completeReturn(st, hasValue ? &value : nullptr);
+}
 
+Statement* Kestrun::completeReturn(Statement* st, const ArgValue* value) {
     std::int32_t marker;
     do {
         marker = popControl();
@@ -205,7 +208,7 @@ Statement* Kestrun::CmdReturn(Statement* st) {
     } while (marker > 89999 && marker != MarkCall);
     if (marker != MarkCall) return failStatement(*this, 35);
     currentLine = static_cast<std::uint32_t>(popControl());
-    return hasValue ? storeReturnValue(*this, st, value) : st;
+    return value ? storeReturnValue(*this, st, *value) : st;
 }
 
 }  // namespace kestrun
