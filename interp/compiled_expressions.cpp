@@ -210,16 +210,17 @@ void Kestrun::lookUpBinding(NameBinding& b, const char* text) {
     Variable* v = findInChain(&builtinStdout, name, nameLength);
     if (!v && savedGlobals()) v = findInChain(savedGlobals(), name, nameLength);
     b.variable = v;
+    b.scopeParameters = nullptr;
     b.scopePosition = 0;
     if (v && !b.open && scopeShapeKnown()) {
-        // Where in the current scope the name was found, if it was found there.
+        // Where in the current scope the name was found, or that it was found outside it.
         int position = 1;
-        for (const Variable* p = scopeStart(); p && position < 32; p = p->next, ++position) {
-            if (p != v) continue;
+        const Variable* p = scopeStart();
+        for (; p && p != v; p = p->next) ++position;
+        if (!p || position <= 255) {
             b.scopeParameters = scopeShape.parameters;
             b.scopeGlobalGeneration = variableLookups.globalGeneration;
-            b.scopePosition = static_cast<std::uint8_t>(position);
-            break;
+            b.scopePosition = p ? static_cast<std::uint8_t>(position) : 0;
         }
     }
     if (b.open && !b.indexIsNumber) {

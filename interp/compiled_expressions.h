@@ -26,10 +26,12 @@ struct NameBinding {
     std::uint64_t generation;
     Variable* variable;           // the variable, or the array of an element
     Variable* indexVariable;      // the variable an index name designates
-    // A plain name found as parameter scopePosition (from 1; 0: not so found) of a subroutine
-    // scope made from the parameter template scopeParameters, while globalGeneration was
-    // scopeGlobalGeneration: the same parameter of any later scope of that shape is the same
-    // name's variable (Kestrun::ScopeShape).
+    // A plain name found while the current scope was the parameters of a subroutine made from
+    // the template scopeParameters and globalGeneration was scopeGlobalGeneration (null: not
+    // so found): as parameter scopePosition (from 1) of that scope, or (scopePosition 0) outside
+    // it, among the built-in variables or the globals. While no chain has changed since, in any
+    // later scope of that shape the name is the same parameter, or the same variable outside
+    // the scope (Kestrun::ScopeShape).
     const Variable* scopeParameters;
     std::uint64_t scopeGlobalGeneration;
     std::uint8_t scopePosition;

@@ -49,6 +49,14 @@ bool keepLevel(ExpressionForm& f, const LevelScan& scan, int markersSoFar, int& 
                 }
                 if (!(t.markers = keepCopy(f, t.markers, 2u * t.markerCount))) return false;
                 if (!(t.text = keepCopy(f, t.text, t.length))) return false;
+                // A called plain name keeps where it was found, for the direct call.
+                if (f.bindingCount < ExpressionForm::kBindingsMax) {
+                    NameBinding& b = f.bindings[f.bindingCount];
+                    if (prepareBinding(b, t.text, t.length, 0) && !b.open) {
+                        t.binding = &b;
+                        ++f.bindingCount;
+                    }
+                }
                 ++operands;
                 break;
             case LevelToken::Kind::Name:

@@ -129,7 +129,7 @@ struct LevelToken {
     std::uint32_t length;
     const char* markers;        // Call: the first of its markers (two bytes each)
     double number;              // Number: the literal's value
-    NameBinding* binding;       // Name: a compiled form's binding of a plain name, else null
+    NameBinding* binding;       // Name, Call: a read form's binding of a plain name, else null
 };
 
 // Most tokens one level can give: its operands and operators and a final Fail.

@@ -417,7 +417,7 @@ bool Kestrun::runLevel(ExpressionContext& cx, const LevelToken* tokens, int coun
                     translated[2 * t.markerCount] = '\0';
                     markerText = translated;
                 }
-                const DirectCall direct = callDirectly(cx, t.text, t.length, markerText, v);
+                const DirectCall direct = callDirectly(cx, t.text, t.length, markerText, t.binding, v);
                 if (direct == DirectCall::Failed) return false;
                 if (direct == DirectCall::Ran) break;
                 if (!buildCallStatement(cx, t.text, t.length, markerText, cx.statement)) return false;

@@ -305,7 +305,7 @@ private:
     // follows); Failed with errorCode set when the call ran and failed.
     enum class DirectCall : std::uint8_t { NotTaken, Ran, Failed };
     DirectCall callDirectly(ExpressionContext& cx, const char* name, std::size_t nameLength, const char* markers,
-                            ExpressionValue& value);
+                            NameBinding* binding, ExpressionValue& value);
 public:
     // The arguments of a direct call: integers, in order, for the first parameters.
     struct DirectArguments {
@@ -330,11 +330,13 @@ public:
     // up, as the general lookup finds them: the current scope, then the globals.
     void refreshBinding(NameBinding& b, const char* text) {
         if (b.generation == variableLookups.generation) return;
-        if (b.scopePosition && b.scopeParameters == scopeShape.parameters && scopeShapeKnown() &&
+        if (b.scopeParameters && b.scopeParameters == scopeShape.parameters && scopeShapeKnown() &&
             b.scopeGlobalGeneration == variableLookups.globalGeneration) {
-            Variable* v = scopeStart();
-            for (int i = 1; i < b.scopePosition; ++i) v = v->next;
-            b.variable = v;
+            if (b.scopePosition) {
+                Variable* v = scopeStart();
+                for (int i = 1; i < b.scopePosition; ++i) v = v->next;
+                b.variable = v;
+            }
             b.generation = variableLookups.generation;
             return;
         }

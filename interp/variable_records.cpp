@@ -1,4 +1,4 @@
-// Spare Variable records (variable_records.h).
+// Spare Variable records and storage blocks (variable_records.h).
 #include "variable_records.h"
 
 #include <cstdlib>
@@ -22,10 +22,33 @@ constexpr bool kKeepSpares = true;
 constexpr bool kKeepSpares = true;
 #endif
 
+// The spare list of storage blocks of bytes bytes: 0 for 4, 1 for 8, -1 for none.
+int storageClass(std::size_t bytes) { return bytes == 4 ? 0 : bytes == 8 ? 1 : -1; }
+
 }  // namespace
 
 VariableRecords::~VariableRecords() {
     for (int i = 0; i < spareCount; ++i) std::free(spares[i]);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < storageSpareCount[c]; ++i) std::free(storageSpares[c][i]);
+}
+
+void* VariableRecords::takeStorage(std::size_t bytes) {
+    const int c = storageClass(bytes);
+    if (c < 0 || storageSpareCount[c] == 0) return std::calloc(bytes ? bytes : 1, 1);
+    void* block = storageSpares[c][--storageSpareCount[c]];
+    std::memset(block, 0, bytes);
+    return block;
+}
+
+void VariableRecords::giveStorage(void* block, std::size_t bytes) {
+    if (!block) return;
+    const int c = storageClass(bytes);
+    if (!kKeepSpares || c < 0 || storageSpareCount[c] >= kSparesMax) {
+        std::free(block);
+        return;
+    }
+    storageSpares[c][storageSpareCount[c]++] = block;
 }
 
 Variable* VariableRecords::take() {

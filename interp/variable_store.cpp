@@ -548,7 +548,11 @@ void Kestrun::freeVariableChain(Variable* v, bool stopAtFrameMarker, bool onlyCu
             return;
         }
         if (!p->isStatic) {
-            if (p->count && !p->isBorrowed) std::free(p->isArray && p->base ? p->base : p->data);
+            if (p->count && !p->isBorrowed) {
+                // A single number's storage is kept for the next call's parameters.
+                if (p->isArray) std::free(p->base ? p->base : p->data);
+                else variableRecords.giveStorage(p->data, static_cast<std::size_t>(p->count) * kVarTypes[p->type].width);
+            }
             if (p->prev && p->prev->next == p) p->prev->next = nullptr;
             if (lastVariable == p) lastVariable = p->prev;
             variableRecords.give(p);

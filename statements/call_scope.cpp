@@ -227,7 +227,7 @@ Variable* makeParameterScope(Kestrun& k, const Variable* templateHead) {
         last = p;
         if (p->count && !p->isBorrowed) {
             const std::size_t bytes = static_cast<std::size_t>(p->count) * kVarTypes[p->type].width;
-            std::uint8_t* block = static_cast<std::uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
+            std::uint8_t* block = static_cast<std::uint8_t*>(k.variableRecords.takeStorage(bytes));
             if (!block) {
                 p->count = 0;
                 k.freeVariableChain(head, false);

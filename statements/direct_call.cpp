@@ -8,14 +8,15 @@ namespace kestrun {
 
 // The direct way qualifies when:
 //  - the name is a plain name (no token, member, index or dereference) that the lookup the built
-//    call would make finds as a subroutine of the program (not an external function);
+//    call would make finds as a subroutine of the program (not an external function); binding,
+//    when given, is the name's binding, with name as its text;
 //  - every parameter takes an integer by value (takesIntegersByValue);
 //  - every argument is a number marker whose value is an integer in the 32-bit range: the built
 //    call writes it as decimal digits, which the argument fetch reads back as that INT.
 // The call then binds the values as the built call would, runs as GOSUB runs (with the same
 // frame, scope and result) and leaves the result in value as a built call's does.
 Kestrun::DirectCall Kestrun::callDirectly(ExpressionContext& cx, const char* name, std::size_t nameLength,
-                                          const char* markers, ExpressionValue& value) {
+                                          const char* markers, NameBinding* binding, ExpressionValue& value) {
     if (nameLength == 0 || nameLength >= kArgSlotSize) return DirectCall::NotTaken;
     for (std::size_t i = 0; i < nameLength; ++i)
         if (!isNameCharacter(static_cast<unsigned char>(name[i]))) return DirectCall::NotTaken;
@@ -33,8 +34,15 @@ Kestrun::DirectCall Kestrun::callDirectly(ExpressionContext& cx, const char* nam
         direct.values[direct.count++] = static_cast<std::int32_t>(v);
     }
 
-    Variable* label = findInChain(&builtinStdout, name, nameLength);
-    if (!label && savedGlobals()) label = findInChain(savedGlobals(), name, nameLength);
+    // The lookup the built call makes, through binding when the name has one (its text is name).
+    Variable* label;
+    if (binding) {
+        refreshBinding(*binding, name);
+        label = binding->variable;
+    } else {
+        label = findInChain(&builtinStdout, name, nameLength);
+        if (!label && savedGlobals()) label = findInChain(savedGlobals(), name, nameLength);
+    }
     if (!label || label->type != TypeLabel || label->isExternal) return DirectCall::NotTaken;
     if (label->child && !takesIntegersByValue(label->child)) return DirectCall::NotTaken;
 
