@@ -185,13 +185,17 @@ double Kestrun::evaluateExpression(const char* text) {
         errorCode = 1;
         return 0;
     }
-
-    double compiledValue = 0;
     // Both caches are keyed by the same hash of the text; neither takes a text longer than a
     // read form's.
     static_assert(CompiledExpressionCache::kTextMax <= ExpressionForm::kTextMax, "a compiled text is hashed");
     const std::uint32_t hash = length <= ExpressionForm::kTextMax ? hashText(text, length) : 0;
-    if (evaluateCompiled(text, length, hash, compiledValue)) return compiledValue;
+    return evaluateHashedText(text, length, hash, true);
+}
+
+double Kestrun::evaluateHashedText(const char* text, std::size_t length, std::uint32_t hash, bool tryCompiled) {
+    stringResult = 0;
+    double compiledValue = 0;
+    if (tryCompiled && evaluateCompiled(text, length, hash, compiledValue)) return compiledValue;
     if (ExpressionForm* form = expressionForms.formFor(text, length, hash)) return evaluateForm(*form);
 
     ExpressionContext* found = enterExpressionDepth();

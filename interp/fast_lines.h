@@ -41,6 +41,8 @@ struct FastLineCache {
         bool returnsValue;
         bool returnsName;
         bool compiledValue;
+        std::uint16_t valueLength;
+        std::uint32_t valueHash;  // hashText of valueText
         char valueText[256];
         // Assign: the value. BlockIf, SingleIf: the condition.
         CompiledExpressionCache::Entry expression;

@@ -260,6 +260,10 @@ public:
     // Computes the value of an expression text. A string result is left in SYSTEM_STRING0 with
     // stringResult set. On error errorCode is set and 0 is returned.
     double evaluateExpression(const char* text);
+    // evaluateExpression for a text of length bytes (at most the longest expression text) whose
+    // hashText is hash (0 for a text longer than a read form's). tryCompiled false skips the
+    // compiled form, for a caller that found it gives no value.
+    double evaluateHashedText(const char* text, std::size_t length, std::uint32_t hash, bool tryCompiled);
 
     // Working state of one evaluation; one is kept per nesting depth (a function called from an
     // expression may evaluate expressions of its own). Defined in expression_internal.h.

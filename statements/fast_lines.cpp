@@ -186,6 +186,8 @@ bool learnReturn(Line& l, const Statement* st) {
             if (length >= sizeof l.valueText || (length >= 3 && u[0] == 0xFE && u[1] == 0xE4 && u[2] == 0xE8))
                 return false;
             std::memcpy(l.valueText, text, length + 1);
+            l.valueLength = static_cast<std::uint16_t>(length);
+            l.valueHash = length <= ExpressionForm::kTextMax ? hashText(text, length) : 0;
             l.compiledValue = compileText(l.expression, text, valueEnd);
             return true;
         }
@@ -399,7 +401,7 @@ bool runReturn(Kestrun& k, Line& l, Statement* st, Statement*& result) {
             k.stringResult = 0;
         } else {
             // As the argument fetch evaluates an expression argument.
-            d = k.evaluateExpression(l.valueText);
+            d = k.evaluateHashedText(l.valueText, l.valueLength, l.valueHash, false);
             if (k.errorCode) {
                 result = nullptr;
                 return true;
