@@ -28,6 +28,8 @@ int storageClass(std::size_t bytes) { return bytes == 4 ? 0 : bytes == 8 ? 1 : -
 }  // namespace
 
 VariableRecords::~VariableRecords() {
+    for (SpareScopes& kept : scopeSpares)
+        for (int i = 0; i < kept.count; ++i) discardScope(kept.heads[i]);
     for (int i = 0; i < spareCount; ++i) std::free(spares[i]);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < storageSpareCount[c]; ++i) std::free(storageSpares[c][i]);
@@ -65,6 +67,43 @@ void VariableRecords::give(Variable* record) {
         return;
     }
     spares[spareCount++] = record;
+}
+
+Variable* VariableRecords::takeScope(const Variable* parameters) {
+    for (SpareScopes& kept : scopeSpares)
+        if (kept.parameters == parameters && kept.count > 0) return kept.heads[--kept.count];
+    return nullptr;
+}
+
+bool VariableRecords::keepScope(const Variable* parameters, Variable* head) {
+    if (!kKeepSpares || !parameters || !head) return false;
+    SpareScopes* slot = nullptr;
+    for (SpareScopes& kept : scopeSpares)
+        if (kept.parameters == parameters) slot = &kept;
+    if (!slot) {
+        // A template's first scope takes a free place, or the next place in turn from another.
+        for (SpareScopes& kept : scopeSpares)
+            if (!slot && kept.count == 0) slot = &kept;
+        if (!slot) {
+            slot = &scopeSpares[nextScopeSlot];
+            nextScopeSlot = (nextScopeSlot + 1) % kScopeTemplates;
+            for (int i = 0; i < slot->count; ++i) discardScope(slot->heads[i]);
+            slot->count = 0;
+        }
+        slot->parameters = parameters;
+    }
+    if (slot->count >= kScopesPerTemplate) return false;
+    slot->heads[slot->count++] = head;
+    return true;
+}
+
+void VariableRecords::discardScope(Variable* head) {
+    for (Variable* v = head; v;) {
+        Variable* next = v->next;
+        if (v->count && !v->isBorrowed && !v->isArray) std::free(v->data);
+        std::free(v);
+        v = next;
+    }
 }
 
 }  // namespace kestrun

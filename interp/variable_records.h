@@ -31,9 +31,28 @@ struct VariableRecords {
     // frees it. Null is ignored.
     void giveStorage(void* block, std::size_t bytes);
 
+    // Whole parameter scopes (a head record and its parameters with their storage, linked as a
+    // call made them) kept by keepScope for the next call of a subroutine with the parameter
+    // template parameters: takeScope hands one back as it was kept (the caller checks it against
+    // the template and resets it), or null. keepScope is false when it keeps nothing (the caller
+    // then frees the scope). discardScope frees a scope's records and storage.
+    Variable* takeScope(const Variable* parameters);
+    bool keepScope(const Variable* parameters, Variable* head);
+    static void discardScope(Variable* head);
+
 private:
+    static constexpr int kScopeTemplates = 4;
+    static constexpr int kScopesPerTemplate = 64;
+    struct SpareScopes {
+        const Variable* parameters;
+        int count;
+        Variable* heads[kScopesPerTemplate];
+    };
+
     Variable* spares[kSparesMax] = {};
     int spareCount = 0;
+    SpareScopes scopeSpares[kScopeTemplates] = {};
+    int nextScopeSlot = 0;
     // Spare storage blocks: [0] of 4 bytes, [1] of 8 bytes.
     void* storageSpares[2][kSparesMax] = {};
     int storageSpareCount[2] = {};

@@ -194,9 +194,55 @@ bool bindOne(Kestrun& k, Statement* st, int i, Variable* p) {
     return bindValue(k, p, a, source);
 }
 
+// Makes a kept scope (VariableRecords::keepScope) the scope a new call of the template that
+// templateHead starts would make: false, with nothing changed, when a parameter differs from the
+// template in name, type or element count (the template is not the one it was kept for).
+// Otherwise every field a call or its body may have changed is set as makeParameterScope sets it,
+// and the storage is zeroed.
+bool resetKeptScope(Variable* head, const Variable* templateHead) {
+    const Variable* t = templateHead->next;
+    for (const Variable* p = head->next; p || t; p = p->next, t = t->next)
+        if (!p || !t || p->type != t->type || p->count != t->count || !p->data ||
+            std::memcmp(p->name, t->name, sizeof p->name) != 0)
+            return false;
+    t = templateHead->next;
+    for (Variable* p = head->next; p; p = p->next, t = t->next) {
+        p->child = p->target = nullptr;
+        p->capacity = t->capacity;
+        p->rowLength = t->rowLength;
+        p->aux = t->aux;
+        std::memcpy(p->dims, t->dims, sizeof p->dims);
+        p->base = nullptr;
+        p->isStatic = p->isExternal = p->isConstant = p->callStyle = p->isDesignated = 0;
+        p->frameMarker = t->frameMarker;
+        p->isBorrowed = t->isBorrowed;
+        p->isArray = t->isArray;
+        p->lengthOf = nullptr;
+        p->knownLength = 0;
+        p->lengthEpoch = 0;
+        std::memset(p->data, 0, static_cast<std::size_t>(p->count) * kVarTypes[p->type].width);
+    }
+    return true;
+}
+
 }  // namespace
 
+bool keepScopeForNextCall(Kestrun& k, Variable* head, const Variable* templateHead) {
+    if (!templateHead || !k.scopeShapeKnown() || k.scopeShape.parameters != templateHead ||
+        !takesIntegersByValue(templateHead))
+        return false;
+    for (const Variable* p = head->next; p; p = p->next)
+        if (p->isDesignated || p->isStatic || p->isArray || p->isBorrowed || !p->data) return false;
+    if (!k.variableRecords.keepScope(templateHead, head)) return false;
+    k.scopesSwitched();
+    return true;
+}
+
 Variable* makeParameterScope(Kestrun& k, const Variable* templateHead) {
+    if (Variable* kept = k.variableRecords.takeScope(templateHead)) {
+        if (resetKeptScope(kept, templateHead)) return kept;
+        VariableRecords::discardScope(kept);
+    }
     Variable* head = k.variableRecords.take();
     if (!head) {
         refuseWith(k, 2);

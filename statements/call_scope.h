@@ -6,9 +6,9 @@
 namespace kestrun {
 
 // Makes the scope head of a call (an empty record with frameMarker set) followed by a copy of
-// each parameter of the template that templateHead starts: name, type, count, capacity,
-// rowLength, aux, dims, frameMarker, isBorrowed and isArray, with zeroed storage of its own when
-// the parameter has storage. Null with errorCode 2 when memory runs out (nothing is left
+// each parameter of the template that templateHead starts (a scope kept for that template when
+// there is one): name, type, count, capacity, rowLength, aux, dims, frameMarker, isBorrowed and
+// isArray, with zeroed storage of its own when the parameter has storage. Null with errorCode 2 when memory runs out (nothing is left
 // allocated).
 Variable* makeParameterScope(Kestrun& k, const Variable* templateHead);
 
@@ -19,6 +19,14 @@ Variable* makeParameterScope(Kestrun& k, const Variable* templateHead);
 // give 0, stores fail with 11). False with errorCode set at the first argument that cannot be
 // bound (14 or 62, or the fetch's error).
 bool bindArguments(Kestrun& k, Statement* st, Variable* head);
+
+// Keeps the scope of the call now returning, whose parameters hang from head, for the next call
+// of the subroutine whose parameter template templateHead starts (makeParameterScope takes it
+// from there): only when the current scope is still that template's copy as the call made it
+// (Kestrun::ScopeShape), every parameter takes numbers by value and no pointer designated one.
+// True when kept: the scope is then out of the chains (the caller restores the caller's scope)
+// and must not be released; false, with nothing changed, when the caller releases it as usual.
+bool keepScopeForNextCall(Kestrun& k, Variable* head, const Variable* templateHead);
 
 // True when every parameter after templateHead takes an integer argument by value the plain way:
 // a numeric scalar (INT, UINT, WORD, FLOAT, DOUBLE, INT64, UINT64) with storage of its own.

@@ -155,7 +155,9 @@ Statement* Kestrun::enterSubroutine(Statement* st, Variable* label, const Direct
     Variable* const first = head ? head->next : nullptr;
     builtinDecimalPrec.next = first;
     scopesSwitched();
-    scopeShape = ScopeShape{first ? label->child : nullptr, variableLookups.generation};
+    // The template the scope was made from; the label itself may be gone when the call returns.
+    const Variable* const parameters = first ? label->child : nullptr;
+    scopeShape = ScopeShape{parameters, variableLookups.generation};
     lastVariable = &builtinDecimalPrec;
     for (Variable* v = first; v; v = v->next) lastVariable = v;
 
@@ -168,8 +170,10 @@ Statement* Kestrun::enterSubroutine(Statement* st, Variable* label, const Direct
     // parameter left the head on its own.
     Variable* const callee = scopeStart();
     const bool headInScope = head && callee && callee->prev == head;
-    releaseScope(callee, true);
-    if (head && !headInScope) freeVariableChain(head, false);
+    if (!(headInScope && keepScopeForNextCall(*this, head, parameters))) {
+        releaseScope(callee, true);
+        if (head && !headInScope) freeVariableChain(head, false);
+    }
     Variable* const saved = static_cast<Variable*>(scopeStack.removeTail());
     builtinDecimalPrec.next = saved;
     scopesSwitched();
