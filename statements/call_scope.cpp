@@ -194,6 +194,16 @@ bool bindOne(Kestrun& k, Statement* st, int i, Variable* p) {
     return bindValue(k, p, a, source);
 }
 
+// A numeric scalar (INT, UINT, WORD, FLOAT, DOUBLE, INT64, UINT64) with storage of its own.
+bool holdsOwnNumber(const Variable* p) {
+    switch (p->type) {
+        case TypeInt: case TypeUInt: case TypeWord: case TypeFloat: case TypeDouble: case TypeInt64: case TypeUInt64:
+            return !p->isArray && p->count && !p->isBorrowed;
+        default:
+            return false;
+    }
+}
+
 // Makes a kept scope (VariableRecords::keepScope) the scope a new call of the template that
 // templateHead starts would make: false, with nothing changed, when a parameter differs from the
 // template in name, type or element count (the template is not the one it was kept for).
@@ -228,11 +238,10 @@ bool resetKeptScope(Variable* head, const Variable* templateHead) {
 }  // namespace
 
 bool keepScopeForNextCall(Kestrun& k, Variable* head, const Variable* templateHead) {
-    if (!templateHead || !k.scopeShapeKnown() || k.scopeShape.parameters != templateHead ||
-        !takesIntegersByValue(templateHead))
-        return false;
+    if (!templateHead || !k.scopeShapeKnown() || k.scopeShape.parameters != templateHead) return false;
+    // The scope is the template's copy: its own parameters tell what the template's take.
     for (const Variable* p = head->next; p; p = p->next)
-        if (p->isDesignated || p->isStatic || p->isArray || p->isBorrowed || !p->data) return false;
+        if (!holdsOwnNumber(p) || p->isDesignated || p->isStatic || !p->data) return false;
     if (!k.variableRecords.keepScope(templateHead, head)) return false;
     k.scopesSwitched();
     return true;
@@ -297,15 +306,8 @@ bool bindArguments(Kestrun& k, Statement* st, Variable* head) {
 }
 
 bool takesIntegersByValue(const Variable* templateHead) {
-    for (const Variable* p = templateHead->next; p; p = p->next) {
-        switch (p->type) {
-            case TypeInt: case TypeUInt: case TypeWord: case TypeFloat: case TypeDouble: case TypeInt64: case TypeUInt64:
-                break;
-            default:
-                return false;
-        }
-        if (p->isArray || !p->count || p->isBorrowed) return false;
-    }
+    for (const Variable* p = templateHead->next; p; p = p->next)
+        if (!holdsOwnNumber(p)) return false;
     return true;
 }
 

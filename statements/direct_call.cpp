@@ -17,8 +17,9 @@ namespace kestrun {
 // frame, scope and result) and leaves the result in value as a built call's does.
 Kestrun::DirectCall Kestrun::callDirectly(ExpressionContext& cx, const char* name, std::size_t nameLength,
                                           const char* markers, NameBinding* binding, ExpressionValue& value) {
+    // A name with a binding is a plain name already.
     if (nameLength == 0 || nameLength >= kArgSlotSize) return DirectCall::NotTaken;
-    for (std::size_t i = 0; i < nameLength; ++i)
+    for (std::size_t i = 0; !binding && i < nameLength; ++i)
         if (!isNameCharacter(static_cast<unsigned char>(name[i]))) return DirectCall::NotTaken;
 
     DirectArguments direct;
