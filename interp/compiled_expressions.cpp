@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiled_operators.h"
 #include "expression_internal.h"
 #include "text_util.h"
 
@@ -26,9 +27,9 @@ constexpr std::size_t kNameMax = 30;
 // false and the text is left to the evaluator.
 class Compiler {
 public:
-    explicit Compiler(Cache::Entry& entry) : e(entry), p(entry.text) {}
+    Compiler(Cache::Entry& entry, bool withCalls) : e(entry), p(entry.text), calls(withCalls) {}
 
-    bool compile() { return level(false) && *p == '\0'; }
+    bool compile() { return level(End::Text) && *p == '\0'; }
 
 private:
     bool emit(Cache::Op op, std::uint8_t operatorCode = 0, std::uint16_t index = 0, double number = 0) {
@@ -37,12 +38,28 @@ private:
         return true;
     }
 
-    // One level: operands and operators up to the end of the text, or (inner) up to the ")" that
-    // closes it, which is consumed. Operators bind by their level, left to right within a level,
-    // as the evaluator combines them.
-    bool level(bool inner) {
+    // The operands and operators the evaluator counts in one of its levels. The arguments of a
+    // call are one level to it, their commas counted as operators.
+    struct LevelCount {
+        int operands = 0;
+        int operators = 0;
+    };
+    // Where a level ends: at the end of the text; at the ")" that closes a group; or at the ","
+    // or ")" that ends one argument of a call (more tells which). The closing character is
+    // consumed.
+    enum class End { Text, Group, Argument };
+
+    bool level(End end) {
+        LevelCount count;
+        bool more = false;
+        return level(end, count, more);
+    }
+
+    // One level: operands and operators up to where it ends. Operators bind by their level, left
+    // to right within a level, as the evaluator combines them.
+    bool level(End end, LevelCount& count, bool& more) {
         unsigned char pending[kLevelOperators];
-        int pendingCount = 0, operands = 0, operators = 0;
+        int pendingCount = 0;
         for (;;) {
             // Signs before an operand: each "-" negates, "+" is skipped.
             bool negate = false;
@@ -51,21 +68,23 @@ private:
                 if (*p == '-') negate = !negate;
                 else if (*p != '+') break;
             }
-            if (++operands > kLevelOperands) return false;
+            if (++count.operands > kLevelOperands) return false;
             if (!operand(negate)) return false;
 
             p = skipBlanks(p);
             if (*p == '\0') {
-                if (inner) return false;
+                if (end != End::Text) return false;
                 break;
             }
-            if (*p == ')') {
-                if (!inner) return false;
+            if (*p == ')' || (*p == ',' && end == End::Argument)) {
+                if (end == End::Text) return false;
+                more = *p == ',';
+                if (more && ++count.operators > kLevelOperators) return false;
                 ++p;
                 break;
             }
             unsigned char op = 0;
-            if (!readOperator(op) || ++operators > kLevelOperators) return false;
+            if (!readOperator(op) || ++count.operators > kLevelOperators) return false;
             while (pendingCount > 0 && operatorLevel(pending[pendingCount - 1]) >= operatorLevel(op))
                 if (!emit(Cache::Op::Operator, pending[--pendingCount])) return false;
             pending[pendingCount++] = op;
@@ -73,6 +92,32 @@ private:
         while (pendingCount > 0)
             if (!emit(Cache::Op::Operator, pending[--pendingCount])) return false;
         return true;
+    }
+
+    // The arguments of a call of name binding index, after its "(": one level to the evaluator,
+    // each argument a number it computes. Calls are taken only at the top level of the text and
+    // with no sign: there the evaluator makes them left to right, after every argument is
+    // computed, as the compiled form does. An argument that is a lone name (signed or not) is a
+    // name to the evaluator, not a number, and is not taken.
+    bool call(bool negate, std::uint16_t index) {
+        if (negate || nesting > 0) return false;
+        ++nesting;
+        LevelCount count;
+        int arguments = 0;
+        for (bool more = true; more;) {
+            const int start = e.codeLength;
+            if (!level(End::Argument, count, more)) return false;
+            const int length = e.codeLength - start;
+            if (e.code[start].op == Cache::Op::Name &&
+                (length == 1 || (length == 2 && e.code[start + 1].op == Cache::Op::Negate)))
+                return false;
+            ++arguments;
+        }
+        --nesting;
+        // The evaluator keeps the arguments' group and each value it computes.
+        groups += 2 + arguments;
+        if (arguments >= kMaxArgs || groups > kGroupsMax) return false;
+        return emit(Cache::Op::Call, static_cast<std::uint8_t>(arguments), index);
     }
 
     // The binary operators (the evaluator's two-character ones as one code).
@@ -93,7 +138,9 @@ private:
         if (c == '(') {
             if (++groups > kGroupsMax) return false;
             ++p;
-            if (!level(true)) return false;
+            ++nesting;
+            if (!level(End::Group)) return false;
+            --nesting;
             return !negate || emit(Cache::Op::Negate);
         }
         if (c == 0xFE) {
@@ -109,7 +156,8 @@ private:
             const char* start = p;
             while (isNameCharacter(static_cast<unsigned char>(*p))) ++p;
             if (static_cast<std::size_t>(p - start) > kNameMax || e.nameCount >= Cache::kNamesMax) return false;
-            if (*p == '[') {
+            const bool element = *p == '[';
+            if (element) {
                 // One element per text: the evaluator addresses elements in an order of its own,
                 // which the array's addressed element shows afterwards.
                 if (sawElement) return false;
@@ -122,6 +170,10 @@ private:
             const std::size_t length = static_cast<std::size_t>(p - start);
             if (!prepareBinding(e.names[e.nameCount], start, length, static_cast<std::size_t>(start - e.text)))
                 return false;
+            if (calls && !element && *p == '(') {
+                ++p;
+                return call(negate, e.nameCount++);
+            }
             if (!emit(Cache::Op::Name, 0, e.nameCount++)) return false;
             return !negate || emit(Cache::Op::Negate);
         }
@@ -152,7 +204,9 @@ private:
 
     Cache::Entry& e;
     const char* p;
+    const bool calls;  // calls of subroutines by plain name are compiled (Op::Call)
     int groups = 0;
+    int nesting = 0;  // groups and argument lists open around the current operand
     bool sawElement = false;
 };
 
@@ -233,29 +287,66 @@ void Kestrun::lookUpBinding(NameBinding& b, const char* text) {
     b.generation = generation;
 }
 
-std::uint8_t* elementOf(const NameBinding& b) {
-    const Variable* array = b.variable;
-    if (!array || !array->isArray || array->type == TypeString || !array->base) return nullptr;
-    std::int64_t value = b.indexNumber;
-    if (!b.indexIsNumber) {
-        const Variable* named = b.indexVariable;
-        if (!named || named->type != TypeInt || named->isArray || !named->data) return nullptr;
-        std::int32_t n;
-        std::memcpy(&n, named->data, sizeof n);
-        value = n;
+namespace {
+
+// Turns the postfix code of e into its step form (Entry::steps): each value the code pushes gets
+// a slot of its own, each operator and sign a step that writes a new slot. False when the code
+// holds a call, which has no step form.
+bool buildSteps(Cache::Entry& e) {
+    e.constantCount = 0;
+    e.numberCount = 0;
+    e.stepCount = 0;
+    for (int i = 0; i < e.codeLength; ++i) {
+        if (e.code[i].op == Cache::Op::Call) return false;
+        if (e.code[i].op == Cache::Op::Constant) e.constantIndex[e.constantCount++] = e.code[i].index;
+        if (e.code[i].op == Cache::Op::Number) e.numbers[e.numberCount++] = e.code[i].number;
     }
-    if (value < 0 || value >= static_cast<std::int64_t>(array->dims[0])) return nullptr;
-    return array->base + static_cast<std::uint64_t>(value) * kVarTypes[array->type].width;
+    int nextConstant = e.nameCount;
+    int nextNumber = nextConstant + e.constantCount;
+    int nextResult = nextNumber + e.numberCount;
+    std::uint8_t stack[Cache::kCodeMax];
+    int top = 0;
+    for (int i = 0; i < e.codeLength; ++i) {
+        const Cache::Instruction& in = e.code[i];
+        switch (in.op) {
+            case Cache::Op::Name: stack[top++] = static_cast<std::uint8_t>(in.index); break;
+            case Cache::Op::Constant: stack[top++] = static_cast<std::uint8_t>(nextConstant++); break;
+            case Cache::Op::Number: stack[top++] = static_cast<std::uint8_t>(nextNumber++); break;
+            case Cache::Op::Negate: {
+                if (top < 1) return false;
+                const std::uint8_t a = stack[top - 1];
+                e.steps[e.stepCount++] = Cache::Step{Cache::kNegateStep, a, a, static_cast<std::uint8_t>(nextResult)};
+                stack[top - 1] = static_cast<std::uint8_t>(nextResult++);
+                break;
+            }
+            case Cache::Op::Operator: {
+                if (top < 2) return false;
+                const std::uint8_t a = stack[top - 2], b = stack[top - 1];
+                e.steps[e.stepCount++] = Cache::Step{in.operatorCode, a, b, static_cast<std::uint8_t>(nextResult)};
+                stack[--top - 1] = static_cast<std::uint8_t>(nextResult++);
+                break;
+            }
+            case Cache::Op::Call: return false;
+        }
+    }
+    if (top != 1 || nextResult > Cache::kSlotsMax) return false;
+    e.resultSlot = stack[0];
+    return true;
 }
 
-bool compileExpression(CompiledExpressionCache::Entry& e, const char* text, std::size_t length) {
+}  // namespace
+
+bool compileExpression(CompiledExpressionCache::Entry& e, const char* text, std::size_t length, bool withCalls) {
     if (length > CompiledExpressionCache::kTextMax) return false;
     if (e.text != text) std::memcpy(e.text, text, length);
     e.text[length] = '\0';
     e.length = static_cast<std::uint8_t>(length);
     e.codeLength = 0;
     e.nameCount = 0;
-    return Compiler(e).compile();
+    e.hasSteps = false;
+    if (!Compiler(e, withCalls).compile()) return false;
+    e.hasSteps = buildSteps(e);
+    return true;
 }
 
 bool Kestrun::evaluateCompiled(const char* text, std::size_t length, std::uint32_t hash, double& value) {
@@ -288,6 +379,8 @@ bool Kestrun::runCompiledExpression(CompiledExpressionCache::Entry& entry, doubl
     // Every name must be a plain numeric variable: its value is read with no side effect. The
     // element of an indexed name is located here and addressed only once the value is known, as
     // the evaluator leaves it addressed; a text left to the evaluator addresses nothing here.
+    if (!e->hasSteps) return false;
+    double slot[CompiledExpressionCache::kSlotsMax];
     Variable* array = nullptr;
     std::uint8_t* element = nullptr;
     for (int i = 0; i < e->nameCount; ++i) {
@@ -296,64 +389,26 @@ bool Kestrun::runCompiledExpression(CompiledExpressionCache::Entry& entry, doubl
         if (b.open) {
             if (!(element = elementOf(b))) return false;
             array = b.variable;
+            slot[i] = numberAt(array->type, element);
             continue;
         }
         const Variable* v = b.variable;
         if (!readsAsNumber(v)) return false;
+        slot[i] = numberOfVariable(v);
     }
+    int next = e->nameCount;
+    for (int i = 0; i < e->constantCount; ++i) slot[next++] = constants[e->constantIndex[i]];
+    for (int i = 0; i < e->numberCount; ++i) slot[next++] = e->numbers[i];
 
-    double stack[CompiledExpressionCache::kCodeMax];
-    int top = 0;
-    for (int i = 0; i < e->codeLength; ++i) {
-        const CompiledExpressionCache::Instruction& in = e->code[i];
-        switch (in.op) {
-            case CompiledExpressionCache::Op::Number: stack[top++] = in.number; break;
-            case CompiledExpressionCache::Op::Constant: stack[top++] = constants[in.index]; break;
-            case CompiledExpressionCache::Op::Name: {
-                const NameBinding& b = e->names[in.index];
-                stack[top++] = b.open ? numberAt(array->type, element) : numberOfVariable(b.variable);
-                break;
-            }
-            case CompiledExpressionCache::Op::Negate: stack[top - 1] = -stack[top - 1]; break;
-            case CompiledExpressionCache::Op::Operator: {
-                // The commonest operators inline; the rest, and every failure, as the evaluator
-                // applies them.
-                const double a = stack[top - 2];
-                const double b = stack[top - 1];
-                double r;
-                switch (in.operatorCode) {
-                    case '+': r = a + b; break;
-                    case '-': r = a - b; break;
-                    case '*': r = a * b; break;
-                    case '<': r = a < b; break;
-                    case '>': r = a > b; break;
-                    case '=': r = a == b; break;
-                    case '%':
-                        // Both within 32 bits: the remainder of the truncated values, as the
-                        // evaluator's 64-bit one gives it.
-                        if (a > -2147483648.0 && a < 2147483648.0 && b > -2147483648.0 && b < 2147483648.0) {
-                            const std::int32_t x = static_cast<std::int32_t>(a);
-                            const std::int32_t y = static_cast<std::int32_t>(b);
-                            if (y != 0) {
-                                r = y == -1 ? 0.0 : static_cast<double>(x % y);
-                                break;
-                            }
-                        }
-                        r = 0;
-                        if (applyNumericOperator(in.operatorCode, a, b, r) != 0) return false;
-                        break;
-                    default:
-                        r = 0;
-                        if (applyNumericOperator(in.operatorCode, a, b, r) != 0) return false;
-                        break;
-                }
-                stack[--top - 1] = r;
-                break;
-            }
-        }
+    for (int i = 0; i < e->stepCount; ++i) {
+        const CompiledExpressionCache::Step& s = e->steps[i];
+        if (s.operatorCode == CompiledExpressionCache::kNegateStep)
+            slot[s.result] = -slot[s.a];
+        else if (!applyCompiledOperator(s.operatorCode, slot[s.a], slot[s.b], slot[s.result]))
+            return false;
     }
     if (array) array->data = element;
-    value = stack[0];
+    value = slot[e->resultSlot];
     return true;
 }
 

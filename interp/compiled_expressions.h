@@ -48,7 +48,9 @@ struct CompiledExpressionCache {
     static constexpr int kNamesMax = 8;
 
     enum class Form : std::uint8_t { Empty, Compiled, TextOnly };
-    enum class Op : std::uint8_t { Number, Constant, Name, Negate, Operator };
+    // Call: the subroutine named by binding index, with the operatorCode values on top of the
+    // stack as its arguments (compiled only on request, for pure_subroutines.h).
+    enum class Op : std::uint8_t { Number, Constant, Name, Negate, Operator, Call };
 
     struct Instruction {
         Op op;
@@ -59,6 +61,15 @@ struct CompiledExpressionCache {
 
     using NameBinding = kestrun::NameBinding;
 
+    // One operation of the step form: slot result = slot a operatorCode slot b, or, for
+    // operatorCode kNegateStep, result = -a.
+    struct Step {
+        std::uint8_t operatorCode;
+        std::uint8_t a, b, result;
+    };
+    static constexpr std::uint8_t kNegateStep = 0;  // no operator of the evaluator has code 0
+    static constexpr int kSlotsMax = kNamesMax + kCodeMax;
+
     struct Entry {
         Form form;
         std::uint8_t length;
@@ -67,6 +78,18 @@ struct CompiledExpressionCache {
         char text[kTextMax + 1];
         Instruction code[kCodeMax];
         NameBinding names[kNamesMax];
+        // The code again as steps over a frame of slots, for evaluation (made by compileExpression
+        // when the code holds no call): slot i < nameCount holds name i's value, the next
+        // constantCount slots the constants constantIndex, the next numberCount slots numbers,
+        // and the rest the results of steps. The value is slot resultSlot.
+        bool hasSteps;
+        std::uint8_t stepCount;
+        std::uint8_t constantCount;
+        std::uint8_t numberCount;
+        std::uint8_t resultSlot;
+        std::uint16_t constantIndex[kCodeMax];
+        double numbers[kCodeMax];
+        Step steps[kCodeMax];
     };
 
     CompiledExpressionCache() = default;
@@ -82,7 +105,9 @@ struct CompiledExpressionCache {
 };
 
 // Compiles text (length bytes) into e, which keeps a copy of the text; false when the text is
-// longer than kTextMax or has no compiled form (e then holds no usable code).
-bool compileExpression(CompiledExpressionCache::Entry& e, const char* text, std::size_t length);
+// longer than kTextMax or has no compiled form (e then holds no usable code). withCalls also
+// takes calls "name(arguments)" at the top level of the text, each argument an expression of
+// this form with no call (Op::Call).
+bool compileExpression(CompiledExpressionCache::Entry& e, const char* text, std::size_t length, bool withCalls = false);
 
 }  // namespace kestrun

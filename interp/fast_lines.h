@@ -27,7 +27,7 @@ struct FastLineCache {
         // LoopStep: the loop variable. Return: the plain name whose value is returned.
         char targetText[72];
         NameBinding target;
-        // Assign: the value, a compiled expression or a number literal.
+        // Assign: the value, a compiled expression or a number literal. Return: a literal INT.
         bool literal;
         std::int64_t literalInteger;  // the literal read with automatic base
         double literalReal;           // the literal read as a decimal real
@@ -36,8 +36,9 @@ struct FastLineCache {
         // The code the line's statement has (what a run loop reads back after the line).
         std::uint16_t code;
         // Return: whether a value is returned, and whether it is the plain name; else the value
-        // is the compiled expression or, when the expression has no compiled form, the text
-        // valueText evaluated as the general path evaluates it.
+        // is literalInteger when literal is set, or the compiled expression or, when the
+        // expression has no compiled form, the text valueText evaluated as the general path
+        // evaluates it.
         bool returnsValue;
         bool returnsName;
         bool compiledValue;

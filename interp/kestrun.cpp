@@ -158,6 +158,7 @@ bool Kestrun::run() {
     if (!prepareLines()) return errorCode == 0;
     lineCache.reset(lineCount);
     fastLines.reset(lineCount);
+    pureSubroutines.clear();
 
     initialised = 0;
     if (!indexLabels()) return false;
@@ -258,6 +259,7 @@ void Kestrun::releaseProgram() {
     std::free(programLines);
     lineCache.clear();
     fastLines.clear();
+    pureSubroutines.clear();
     std::free(lineNumbers);
     lineNumbers = nullptr;
     lineCount = 0;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "fast_lines.h"
 #include "host.h"
 #include "line_cache.h"
+#include "pure_subroutines.h"
 #include "variable_lookup_cache.h"
 #include "variable_pins.h"
 #include "variable_records.h"
@@ -319,6 +321,17 @@ public:
     // Calls the subroutine label (null: st's argument 0 names it) with direct's values (null:
     // st's arguments 1..): subroutines.cpp has the steps.
     Statement* enterSubroutine(Statement* st, Variable* label, const DirectArguments* direct);
+    // Subroutines whose calls run as plain computations (pure_subroutines.h).
+    PureSubroutines pureSubroutines;
+    // Runs the call of label with direct's values as a plain computation when its subroutine is
+    // pure: Ran, with the result variables set as its returns set them and the call's value in
+    // result; Stopped when the run met what only the general way does as it must (nothing was
+    // changed: the caller runs the call the general way, with pureSubroutines.generalDepth
+    // raised); NotTaken when the subroutine does not run as a plan now.
+    enum class PureCall : std::uint8_t { NotTaken, Ran, Stopped };
+    PureCall callPurely(const Variable* label, const DirectArguments& direct, double& result);
+    PureSubroutines::Plan* purePlanFor(const Variable* label);
+    void findPureCallees(PureSubroutines::Plan& p);
 private:
     // Resolves a name operand to a number or a string (a label or subroutine is called).
     bool resolveNameValue(ExpressionContext& cx, ExpressionValue& value);
@@ -624,6 +637,11 @@ public:
     int callDepth = 0;            // nested run loops of subroutine calls now active
     int conditionalDepth = 0;     // single-line conditionals now running their inner statement
     std::uintptr_t callStackOrigin = 0;  // stack position of the outermost active call
+    // The machine stack the active calls take down to stack position position (0 with none).
+    std::uintptr_t callStackUsed(std::uintptr_t position) const {
+        if (callDepth == 0) return 0;
+        return callStackOrigin > position ? callStackOrigin - position : position - callStackOrigin;
+    }
     std::size_t callStackBudget = kCallStackBudget;
     // ---- end of control flow and subroutine members ----
 
@@ -800,7 +818,20 @@ private:
 // The element a bound plain element designates now (refreshBinding first), or null when the
 // array or the index is not what a plain element needs or the index is out of range. Nothing is
 // addressed.
-std::uint8_t* elementOf(const NameBinding& b);
+inline std::uint8_t* elementOf(const NameBinding& b) {
+    const Variable* array = b.variable;
+    if (!array || !array->isArray || array->type == TypeString || !array->base) return nullptr;
+    std::int64_t value = b.indexNumber;
+    if (!b.indexIsNumber) {
+        const Variable* named = b.indexVariable;
+        if (!named || named->type != TypeInt || named->isArray || !named->data) return nullptr;
+        std::int32_t n;
+        std::memcpy(&n, named->data, sizeof n);
+        value = n;
+    }
+    if (value < 0 || value >= static_cast<std::int64_t>(array->dims[0])) return nullptr;
+    return array->base + static_cast<std::uint64_t>(value) * kVarTypes[array->type].width;
+}
 
 // Formats the text of the error box into out (at most outSize bytes including the terminator).
 void formatErrorText(char* out, std::size_t outSize, unsigned lineNumber, unsigned code);

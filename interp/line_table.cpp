@@ -51,6 +51,7 @@ bool isCommentStart(char c) { return c == ';' || c == '\''; }
 bool Kestrun::prepareLines() {
     lineCache.clear();
     fastLines.clear();
+    pureSubroutines.clear();
     char* image = reinterpret_cast<char*>(programImage);
     std::uint32_t count = 0;
     for (char* p = image; p;) {

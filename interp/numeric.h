@@ -24,6 +24,13 @@ inline std::uint32_t truncToUInt32(double d) {
     return static_cast<std::uint32_t>(truncToInt64(d));
 }
 
+// Truncation to an unsigned 64-bit pattern: values in the signed or unsigned range keep their
+// low 64 bits, anything else gives the integer indefinite.
+inline std::uint64_t truncToUInt64(double d) {
+    if (d >= 0 && d < 18446744073709551616.0) return static_cast<std::uint64_t>(d);
+    return static_cast<std::uint64_t>(truncToInt64(d));
+}
+
 inline float roundToFloat(double d) { return static_cast<float>(d); }
 
 // 32-bit integer arithmetic that wraps around as the processor's does, for values a program

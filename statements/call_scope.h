@@ -32,6 +32,12 @@ bool keepScopeForNextCall(Kestrun& k, Variable* head, const Variable* templateHe
 // a numeric scalar (INT, UINT, WORD, FLOAT, DOUBLE, INT64, UINT64) with storage of its own.
 bool takesIntegersByValue(const Variable* templateHead);
 
+// True when v is an integer in the 32-bit range: a number argument that the general way writes as
+// decimal digits, which the argument fetch reads back as that INT.
+inline bool isInt32Integer(double v) {
+    return v >= -2147483648.0 && v <= 2147483647.0 && v == static_cast<double>(static_cast<std::int32_t>(v));
+}
+
 // Binds values[0..count) to the parameters after head, in order, while both exist, as the
 // general binding binds a number argument that reads as an INT. Only for a scope made from a
 // template that takesIntegersByValue.

@@ -52,22 +52,24 @@ Statement* runSingleLine(Kestrun& k, Statement* st, const char* text) {
     return k.dispatch(st);
 }
 
-// Where a block IF on line from goes when its condition is 0: the first line after it that is
-// its own ELSE or closes it (an ENDIF at depth 0), counting nested block IFs; -1 when the lines
-// run out.
-std::int64_t falseBranchEnd(const Kestrun& k, std::uint32_t from) {
+}  // namespace
+
+std::int64_t scanFalseBranchEnd(Kestrun& k, std::uint32_t from) {
     int depth = 1;
+    std::int64_t end = -1;
     for (std::uint32_t i = from + 1; i < k.lineCount; ++i) {
         const int code = lineCode(k.lines[i]);
         if (code == CodeConditional && !isSingleLineConditional(k.lines[i])) ++depth;
         else if (code == CodeConditionalEnd) --depth;
         else if (code == CodeElse && depth == 1) depth = 0;
-        if (depth == 0) return i;
+        if (depth == 0) {
+            end = i;
+            break;
+        }
     }
-    return -1;
+    k.lineCache.rememberBlockEnd(from, BlockScan::FalseCondition, end);
+    return end;
 }
-
-}  // namespace
 
 // IF. With the THEN token in its text it is the single-line form (runSingleLine). Otherwise the
 // block form: a non-zero condition (argument 0; none: 1) runs the next line; zero scans forward
@@ -82,11 +84,7 @@ Statement* Kestrun::CmdConditional(Statement* st) {
     if (errorCode) return nullptr;
     if (condition != 0) return st;
 
-    std::int64_t end;
-    if (!lineCache.blockEnd(currentLine, BlockScan::FalseCondition, end)) {
-        end = falseBranchEnd(*this, currentLine);
-        lineCache.rememberBlockEnd(currentLine, BlockScan::FalseCondition, end);
-    }
+    const std::int64_t end = falseBranchEnd(*this, currentLine);
     if (end < 0) return failStatement(*this, 17);
     currentLine = static_cast<std::uint32_t>(end);
     return st;

@@ -2,6 +2,7 @@
 // (Kestrun::callDirectly).
 #include "call_scope.h"
 #include "expression_internal.h"
+#include "flow_lines.h"
 #include "text_util.h"
 
 namespace kestrun {
@@ -13,8 +14,9 @@ namespace kestrun {
 //  - every parameter takes an integer by value (takesIntegersByValue);
 //  - every argument is a number marker whose value is an integer in the 32-bit range: the built
 //    call writes it as decimal digits, which the argument fetch reads back as that INT.
-// The call then binds the values as the built call would, runs as GOSUB runs (with the same
-// frame, scope and result) and leaves the result in value as a built call's does.
+// The call then runs as a plain computation when its subroutine is pure (pure_subroutines.h);
+// else it binds the values as the built call would, runs as GOSUB runs (with the same frame,
+// scope and result) and leaves the result in value as a built call's does.
 Kestrun::DirectCall Kestrun::callDirectly(ExpressionContext& cx, const char* name, std::size_t nameLength,
                                           const char* markers, NameBinding* binding, ExpressionValue& value) {
     // A name with a binding is a plain name already.
@@ -30,8 +32,7 @@ Kestrun::DirectCall Kestrun::callDirectly(ExpressionContext& cx, const char* nam
         if (m[0] != kMarkNumber || n < 1 || n > cx.numberCount || direct.count + 1 >= kMaxArgs)
             return DirectCall::NotTaken;
         const double v = cx.numbers[n - 1];
-        if (!(v >= -2147483648.0 && v <= 2147483647.0) || v != static_cast<double>(static_cast<std::int32_t>(v)))
-            return DirectCall::NotTaken;
+        if (!isInt32Integer(v)) return DirectCall::NotTaken;
         direct.values[direct.count++] = static_cast<std::int32_t>(v);
     }
 
@@ -46,6 +47,17 @@ Kestrun::DirectCall Kestrun::callDirectly(ExpressionContext& cx, const char* nam
     }
     if (!label || label->type != TypeLabel || label->isExternal) return DirectCall::NotTaken;
     if (label->child && !takesIntegersByValue(label->child)) return DirectCall::NotTaken;
+
+    // A pure subroutine's call as a plain computation; one that stopped runs the general way
+    // with none below it run so.
+    double pureResult;
+    const PureCall pure = callPurely(label, direct, pureResult);
+    if (pure == PureCall::Ran) {
+        value.kind = ValueKind::Number;
+        value.number = pureResult;
+        return DirectCall::Ran;
+    }
+    DepthGuard general(pureSubroutines.generalDepth, pure == PureCall::Stopped);
 
 #ifdef KESTRUN_STEP_BUDGET
     if (!spendStep()) return DirectCall::Failed;

@@ -160,8 +160,9 @@ bool learnAssign(Line& l, const Statement* st) {
     }
 }
 
-// "RETURN", or "RETURN value" with a value the parser read as a plain name or as an expression
-// that has a compiled form.
+// "RETURN", or "RETURN value" with a value the parser read as a plain name, as an expression, or
+// as a number written as a decimal integer that fits in 32 bits (literal: the argument fetch reads
+// it as that INT).
 bool learnReturn(Line& l, const Statement* st) {
     l.kind = FastLineCache::Kind::Return;
     if (st->argCount == 0) return true;
@@ -189,6 +190,15 @@ bool learnReturn(Line& l, const Statement* st) {
             l.valueLength = static_cast<std::uint16_t>(length);
             l.valueHash = length <= ExpressionForm::kTextMax ? hashText(text, length) : 0;
             l.compiledValue = compileText(l.expression, text, valueEnd);
+            return true;
+        }
+        case ArgNumber: {
+            const char* text = skipBlanks(value);
+            if (std::strchr(text, '.') || std::strchr(text, 'x')) return false;
+            const std::int64_t n = std::strtoll(text, nullptr, 10);
+            if (n < INT32_MIN || n > INT32_MAX) return false;
+            l.literal = true;
+            l.literalInteger = n;
             return true;
         }
         default:
@@ -380,10 +390,10 @@ bool runAssignment(Kestrun& k, Line& l) {
     }
 }
 
-// Runs a Return form as the return statement runs: its value is fetched (a plain name that reads
-// as a number, or the compiled expression as a DOUBLE), then the return completes. False, with
-// nothing changed, when the general path must fetch the value; result is null when the return
-// failed.
+// Runs a Return form as the return statement runs: its value is fetched (a literal integer as an
+// INT, a plain name that reads as a number, or the expression as a DOUBLE), then the return
+// completes. False, with nothing changed, when the general path must fetch the value; result is
+// null when the return failed.
 bool runReturn(Kestrun& k, Line& l, Statement* st, Statement*& result) {
     if (!l.returnsValue) {
         result = k.completeReturn(st, nullptr);
@@ -391,7 +401,12 @@ bool runReturn(Kestrun& k, Line& l, Statement* st, Statement*& result) {
     }
     ArgValue value;
     std::memset(&value, 0, sizeof value);
-    if (l.returnsName) {
+    if (l.literal) {
+        value.intValue = static_cast<std::int32_t>(l.literalInteger);
+        value.int64Value = l.literalInteger;
+        value.doubleValue = static_cast<double>(l.literalInteger);
+        value.valueType = TypeInt;
+    } else if (l.returnsName) {
         k.refreshBinding(l.target, l.targetText);
         Variable* v = l.target.variable;
         if (!readsAsNumber(v) || !k.readVariableArg(value, v, WantAny)) return false;
@@ -464,8 +479,8 @@ bool runCondition(Kestrun& k, Line& l, double& value) {
 }
 
 bool runBlockIf(Kestrun& k, Line& l) {
-    std::int64_t end;
-    if (!k.lineCache.blockEnd(k.currentLine, BlockScan::FalseCondition, end) || end < 0) return false;
+    const std::int64_t end = falseBranchEnd(k, k.currentLine);
+    if (end < 0) return false;
     double condition;
     if (!runCondition(k, l, condition)) return false;
     if (condition == 0) k.currentLine = static_cast<std::uint32_t>(end);

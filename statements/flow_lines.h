@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kestrun.h"
 
@@ -52,6 +53,35 @@ inline bool isBlockConditional(const char* line) {
 // (k.lineCache) and the scan runs once.
 std::int64_t findBlockEnd(Kestrun& k, std::uint32_t from, int opener, int closer);
 
+// The step of a counted loop (declared in kestrun.h), here so that the direct form of NEXT runs it
+// inline.
+inline void Kestrun::stepCountedLoop(Variable* v) {
+    std::int32_t current = 0;
+    if (v->data) std::memcpy(&current, v->data, sizeof current);
+    const std::int64_t sum = static_cast<std::int64_t>(current) + v->aux;
+    const std::int32_t stored = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
+    std::memcpy(v->data, &stored, sizeof stored);
+    if (v->isBorrowed) stringsWritten();  // storage not its own may be a string's
+    const bool done = v->aux > 0 ? sum > v->rowLength : sum < v->rowLength;
+    if (done) {
+        v->capacity = 0;
+        v->rowLength = 0;
+        v->aux = 0;
+    } else {
+        currentLine = static_cast<std::uint32_t>(v->capacity);
+    }
+}
+
+// Where a block IF on the line at index from goes when its condition is 0: the first line after
+// it that is its own ELSE or closes it (an ENDIF at depth 0), counting nested block IFs (single-
+// line ones open none); -1 when the lines run out. The outcome is kept per line (k.lineCache) and
+// the scan (scanFalseBranchEnd, which keeps its outcome) runs once.
+std::int64_t scanFalseBranchEnd(Kestrun& k, std::uint32_t from);
+inline std::int64_t falseBranchEnd(Kestrun& k, std::uint32_t from) {
+    std::int64_t end;
+    return k.lineCache.blockEnd(from, BlockScan::FalseCondition, end) ? end : scanFalseBranchEnd(k, from);
+}
+
 // Copies argument text (blanks at both ends dropped) into out of size bytes; false when it does
 // not fit.
 bool copyTrimmed(const char* text, char* out, std::size_t size);
@@ -69,13 +99,15 @@ inline bool refuseWith(Kestrun& k, std::uint8_t code) {
     return false;
 }
 
-// Counts one more nesting depth (of calls, of conditionals) for as long as it lives.
+// Counts one more nesting depth (of calls, of conditionals) for as long as it lives; counts
+// nothing when counted is false.
 struct DepthGuard {
-    explicit DepthGuard(int& d) : depth(d) { ++depth; }
-    ~DepthGuard() { --depth; }
+    explicit DepthGuard(int& d, bool counted = true) : depth(d), step(counted ? 1 : 0) { depth += step; }
+    ~DepthGuard() { depth -= step; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
     int& depth;
+    const int step;
 };
 
 }  // namespace kestrun

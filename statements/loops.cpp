@@ -8,16 +8,6 @@
 
 namespace kestrun {
 
-namespace {
-
-std::int32_t readInt(const std::uint8_t* p) {
-    std::int32_t v = 0;
-    if (p) std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-}  // namespace
-
 bool Kestrun::pushFrame(std::int32_t line, std::int32_t marker) {
     if (!pushControl(line)) return false;
     if (pushControl(marker)) return true;
@@ -80,21 +70,6 @@ Statement* Kestrun::CmdCountedLoopStep(Statement* st) {
 
     stepCountedLoop(v);
     return st;
-}
-
-void Kestrun::stepCountedLoop(Variable* v) {
-    const std::int64_t sum = static_cast<std::int64_t>(readInt(v->data)) + v->aux;
-    const std::int32_t stored = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
-    std::memcpy(v->data, &stored, sizeof stored);
-    if (v->isBorrowed) stringsWritten();  // storage not its own may be a string's
-    const bool done = v->aux > 0 ? sum > v->rowLength : sum < v->rowLength;
-    if (done) {
-        v->capacity = 0;
-        v->rowLength = 0;
-        v->aux = 0;
-    } else {
-        currentLine = static_cast<std::uint32_t>(v->capacity);
-    }
 }
 
 // WHILE: the condition is argument 0 (none: 1). The matching WEND must exist (39) whatever the

@@ -109,7 +109,7 @@ Statement* Kestrun::enterSubroutine(Statement* st, Variable* label, const Direct
     const char stackMark = 0;
     const std::uintptr_t position = reinterpret_cast<std::uintptr_t>(&stackMark);
     if (callDepth == 0) callStackOrigin = position;
-    const std::uintptr_t used = callStackOrigin > position ? callStackOrigin - position : position - callStackOrigin;
+    const std::uintptr_t used = callStackUsed(position);
     if (used > callStackBudget) return failStatement(*this, 34);
     DepthGuard depth(callDepth);
 

@@ -44,13 +44,6 @@ constexpr std::uint32_t kConvertsFrom[kVarTypeCount] = {
     /* UINT     */ kNarrowNumbers | kWindowObjects,
 };
 
-// Truncation to an unsigned 64-bit pattern: values in the signed or unsigned range keep their
-// low 64 bits, anything else gives the integer indefinite.
-std::uint64_t truncToUInt64(double d) {
-    if (d >= 0 && d < 18446744073709551616.0) return static_cast<std::uint64_t>(d);
-    return static_cast<std::uint64_t>(truncToInt64(d));
-}
-
 template <typename T>
 void put(std::uint8_t* address, T value) {
     std::memcpy(address, &value, sizeof value);
@@ -80,39 +73,6 @@ bool numberAt(std::uint8_t type, const std::uint8_t* address, Number& out) {
         case TypeFloat: out = realNumber(get<float>(address)); return true;
         case TypeDouble: out = realNumber(get<double>(address)); return true;
         default: return false;
-    }
-}
-
-bool storeNumber(std::uint8_t type, std::uint8_t* address, const Number& n) {
-    const double d = n.realValue;
-    const std::uint64_t bits = static_cast<std::uint64_t>(n.intValue);
-    switch (type) {
-        case TypeChar:
-            put(address, static_cast<std::uint8_t>(n.real ? static_cast<std::uint64_t>(truncToInt64(d)) : bits));
-            return true;
-        case TypeWord:
-            put(address, static_cast<std::uint16_t>(n.real ? static_cast<std::uint64_t>(truncToInt64(d)) : bits));
-            return true;
-        case TypeInt:
-            put(address, n.real ? truncToInt32(d) : static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
-            return true;
-        case TypeUInt:
-            put(address, n.real ? truncToUInt32(d) : static_cast<std::uint32_t>(bits));
-            return true;
-        case TypeInt64:
-            put(address, n.real ? truncToInt64(d) : n.intValue);
-            return true;
-        case TypeUInt64:
-            put(address, n.real ? truncToUInt64(d) : bits);
-            return true;
-        case TypeFloat:
-            put(address, roundToFloat(n.real ? d : static_cast<double>(n.intValue)));
-            return true;
-        case TypeDouble:
-            put(address, n.real ? d : static_cast<double>(n.intValue));
-            return true;
-        default:
-            return false;
     }
 }
 

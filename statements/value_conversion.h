@@ -2,8 +2,10 @@
 // store of a number into an element of a numeric VarType.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "kestrun.h"
+#include "numeric.h"
 
 namespace kestrun {
 
@@ -34,7 +36,41 @@ bool numberAt(std::uint8_t type, const std::uint8_t* address, Number& out);
 // (out of range: the processor's integer indefinite, or the low bits of the 64-bit truncation for
 // CHAR, WORD and the unsigned types), rounded to single precision for FLOAT and kept for DOUBLE.
 // False, storing nothing, when type is not numeric.
-bool storeNumber(std::uint8_t type, std::uint8_t* address, const Number& n);
+// Always inline, so that a store whose kind of number and type are known at the call compiles to
+// the one case it takes.
+[[gnu::always_inline]] inline bool storeNumber(std::uint8_t type, std::uint8_t* address, const Number& n) {
+    const double d = n.realValue;
+    const std::uint64_t bits = static_cast<std::uint64_t>(n.intValue);
+    auto put = [address](auto value) { std::memcpy(address, &value, sizeof value); };
+    switch (type) {
+        case TypeChar:
+            put(static_cast<std::uint8_t>(n.real ? static_cast<std::uint64_t>(truncToInt64(d)) : bits));
+            return true;
+        case TypeWord:
+            put(static_cast<std::uint16_t>(n.real ? static_cast<std::uint64_t>(truncToInt64(d)) : bits));
+            return true;
+        case TypeInt:
+            put(n.real ? truncToInt32(d) : static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+            return true;
+        case TypeUInt:
+            put(n.real ? truncToUInt32(d) : static_cast<std::uint32_t>(bits));
+            return true;
+        case TypeInt64:
+            put(n.real ? truncToInt64(d) : n.intValue);
+            return true;
+        case TypeUInt64:
+            put(n.real ? truncToUInt64(d) : bits);
+            return true;
+        case TypeFloat:
+            put(roundToFloat(n.real ? d : static_cast<double>(n.intValue)));
+            return true;
+        case TypeDouble:
+            put(n.real ? d : static_cast<double>(n.intValue));
+            return true;
+        default:
+            return false;
+    }
+}
 
 // The types whose element holds one number (what storeNumber stores), never a string.
 inline bool isPlainNumberType(std::uint8_t type) {

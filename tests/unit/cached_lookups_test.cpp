@@ -86,7 +86,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "n = 0\nFOR i, 1, 3\nj = 0\nWHILE j < i\nj = j + 1\nIF j = 2\nn = n + 10\nELSE\nn = n + 1\nENDIF\n"
                   "DO\nn = n + 100\nUNTIL 1\nSELECT j\nCASE 1\nn = n + 1000\nCASE 2\nn = n + 2000\nENDSELECT\nWEND\n"
                   "NEXT i\n",
-                  0, 0, {{"n", "7624"}}}),
+                  0, 0, {{"n", "7624"}}},
+        // A block IF true on its first passes finds its ELSE the first time it is false
+        // (a single-line IF in the branch opens no block); with no ELSE or ENDIF at all, the
+        // first false pass stops with 17 on the IF.
+        CacheCase{"FalseBranchFoundAfterTruePasses",
+                  "n = 0\nFOR i, 1, 4\nIF i < 3\nn = n + 1\nIF i = 1 THEN n = n + 100\nIF i > 0\nn = n + 10\nENDIF\n"
+                  "ELSE\nn = n + 1000\nENDIF\nNEXT i\n",
+                  0, 0, {{"n", "2122"}}},
+        CacheCase{"NoEndFoundAfterTruePasses", "n = 0\nFOR i, 1, 3\nIF i < 3\nn = n + 1\nNEXT i\n", 17, 3,
+                  {{"n", "2"}}}),
     programCaseName);
 
 // Lines that run in a direct form (numeric assignments, NEXT, IF over a numeric condition) act
@@ -110,6 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "DIM a[3] : INT\nk = 1\nFOR i, 1, 2\na[k] = 5 * i\nIF i = 1\nDELETE k\nDIM k : DOUBLE\nk = 2\nENDIF\n"
                   "NEXT i\n",
                   14, 4, {{"a[1]", "5"}}},
+        // Second runs store as the first: a fraction into an INT truncated toward zero, one out
+        // of its range as the integer indefinite, a literal beyond 32 bits as its low bits.
+        CacheCase{"IntegerStoresOnLaterRuns",
+                  "DIM a[3] : INT\nDIM t, u : INT\nFOR i, 1, 2\nt = i * 1500000000 - 0.5\n"
+                  "u = 0 - i * 1000000000 - 0.5\na[i] = 4294967301\nNEXT i\n",
+                  0, 0, {{"t", "-2147483648"}, {"u", "-2000000000"}, {"a[1]", "5"}, {"a[2]", "5"}}},
         // A value that reads the element it is stored into, and another element of the array.
         CacheCase{"ElementReadWhileStored",
                   "DIM a[4] : INT\nDIM j : INT\na[0] = 1\nFOR i, 1, 3\nj = i - 1\na[i] = a[j] * 2 + 1\nNEXT i\n", 0, 0,
