@@ -51,10 +51,13 @@ void handleProgramMessage(Kestrun& k, win32::WindowObject* target, MSG& message)
 }
 
 // Dispatches every message queued for the thread. A close request among them still reaches the
-// program's handler, so a close box is never lost to this pass.
-void pumpThreadMessages(Kestrun& k) {
+// program's handler, so a close box is never lost to this pass. True when there was anything to
+// dispatch: its handling may have run a handler of the program.
+bool pumpThreadMessages(Kestrun& k) {
     MSG message;
+    bool dispatched = false;
     while (k.errorCode == 0 && ::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        dispatched = true;
         if (message.message == kCloseRequestMessage) {
             if (win32::WindowObject* target = programObjectOf(k, message.hwnd)) {
                 deliverCloseRequest(k, target, message);
@@ -64,6 +67,7 @@ void pumpThreadMessages(Kestrun& k) {
         ::TranslateMessage(&message);
         ::DispatchMessageA(&message);
     }
+    return dispatched;
 }
 
 // Argument idArg, when present, as a timer id (an integer; default 1). False with errorCode set.
@@ -79,8 +83,11 @@ bool fetchTimerId(Kestrun& k, Statement* st, int idArg, UINT_PTR& id) {
 // WAITEVENT [anything]: one pass of the program's event loop.
 // 1. More than one argument: 1. With one (never evaluated) the pass does not sleep.
 // 2. One message queued for a window or dialog of the object list is taken (newest object first).
-// 3. If none was: every message queued for the thread is dispatched, then (unless not sleeping)
-//    the pass sleeps until a message arrives and looks for a program message once more.
+// 3. If none was: every message queued for the thread is dispatched, then (unless not sleeping,
+//    or there was something to dispatch) the pass sleeps until a message arrives, and looks for a
+//    program message once more. A message that arrives between the first look and the dispatch
+//    may run a handler there (a click on the close box, whose close request the handler answers
+//    by ending the wait): sleeping after it would wait for a message that may never come.
 // 4. The program message found is handled (dialog keys, or translated and dispatched; a close
 //    request goes to the handler).
 // Null when a handler set an error, so the run stops.
@@ -90,9 +97,9 @@ Statement* Kestrun::CmdWaitEvent(Statement* st) {
     MSG message;
     win32::WindowObject* target = takeProgramMessage(*this, message);
     if (!target) {
-        pumpThreadMessages(*this);
+        const bool dispatched = pumpThreadMessages(*this);
         if (errorCode) return nullptr;
-        if (sleep) ::WaitMessage();
+        if (sleep && !dispatched) ::WaitMessage();
         target = takeProgramMessage(*this, message);
     }
     if (target) handleProgramMessage(*this, target, message);

@@ -117,8 +117,10 @@ std::string shellQuote(const std::string& s) {
     return out + "'";
 }
 
+// The folder the programs are packed and run in; one of its own for each shard of a sharded run.
 fs::path workDir() {
     fs::path dir = fs::path(KESTRUN_E2E_WORK_DIR);
+    if (const char* shard = std::getenv("GTEST_SHARD_INDEX")) dir /= std::string("shard") + shard;
     fs::create_directories(dir);
     return dir;
 }

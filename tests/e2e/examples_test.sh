@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every example in examples/ is built and run as its user would run it, driven by the UI helper.
 #
-#   examples_test.sh ENGINE.exe UIHELPER.exe KBUILD
+#   examples_test.sh ENGINE.exe UIHELPER.exe KBUILD [NAME...]
 #
+# With NAMEs, only those examples run (each with all its ways).
 # Each examples/NAME.kb has tests/e2e/examples/NAME.steps (an example without one fails the test),
 # with lines of these kinds (blank lines and # lines are skipped):
 #   step: STEP                 a step of the UI helper (wait-window, click, screenshot, close, ...)
@@ -26,8 +27,9 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
-[ $# -eq 3 ] || { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ $# -ge 3 ] || { sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 engine="$(realpath "$1")" uihelper="$(realpath "$2")" kbuild="$(realpath "$3")"
+only=("${@:4}")
 export WINEPREFIX="${WINEPREFIX:-$repo/build/wine}" WINEDEBUG="${WINEDEBUG:--all}"
 # Waits stretch by the host's time scale (slow, emulated hosts).
 export KESTRUN_TIME_SCALE="${KESTRUN_TIME_SCALE:-$("$repo/platform/hostcaps" time-scale)}"
@@ -65,9 +67,11 @@ start_timed_out() {
 }
 
 # The text (blanks squeezed) of the PDF file of document DOC in DIR, once the queue has written it
-# (at most 60 s, stretched by the host's time scale); nothing when none comes.
+# (at most 60 s, stretched by the host's time scale); nothing when none comes. A document that did
+# not come is not waited for again in the same run (the caller's pdf_missing).
 pdf_text() {
     local waited=0 file
+    [ -z "${pdf_missing[$2]:-}" ] || return 0
     while [ "$waited" -lt $((60 * ${KESTRUN_TIME_SCALE:-1})) ]; do
         file="$(ls -t "$1/$2"*.pdf 2>/dev/null | head -n1 || true)"
         if [ -n "$file" ] && tail -c 64 "$file" | grep -q '%%EOF'; then
@@ -76,6 +80,7 @@ pdf_text() {
         fi
         sleep 1; waited=$((waited + 1))
     done
+    pdf_missing[$2]=1
 }
 
 "$repo/platform/winrun" --start
@@ -97,6 +102,7 @@ run_steps() {
     done < "$steps_file"
     # An example that prints gets the PDF queue, without the files of earlier runs.
     local pdf_dir="" doc
+    local -A pdf_missing=()
     if grep -q '^expect-pdf-text:' "$steps_file"; then
         "$repo/platform/printer_queue" ensure
         pdf_dir="$("$repo/platform/printer_queue" pdf-dir)"
@@ -117,7 +123,7 @@ run_steps() {
     # line before the deadline) is tried once more; anything else counts at once.
     local attempt
     for attempt in 1 2; do
-        ( cd "$work" && "$repo/platform/winrun" uihelper.exe run --timeout 120000 --stdin stdin.txt "${args[@]}" \
+        ( cd "$work" && "$repo/platform/winrun" uihelper.exe run --timeout 60000 --stdin stdin.txt "${args[@]}" \
             -- "$name.exe" > report.txt 2>&1 ) || true
         start_timed_out "$work/report.txt" || break
         say "$(basename "$work"): the start timed out (attempt $attempt)"
@@ -155,6 +161,7 @@ run_steps() {
 
 for source in "$repo"/examples/*.kb; do
     name="$(basename "$source" .kb)"
+    [ ${#only[@]} -eq 0 ] || [[ " ${only[*]} " == *" $name "* ]] || continue
     steps_file="$here/examples/$name.steps"
     if [ ! -f "$steps_file" ]; then
         fail "no $steps_file: every example needs its test"

@@ -9,13 +9,16 @@
 # DIR holds uihelper.exe and uifixture.exe (tests/uihelper of the Windows build tree). RUNWIN is
 # the command that runs a Windows program, word-split (default: wine, which needs a DISPLAY for
 # the windows). CASE_MS (default 120000) is the helper's --timeout for each case, generous for
-# slow emulation. Prints "N passed, N failed" and exits non-zero when a case failed.
+# slow emulation. SIDE_BY_SIDE (default 3) is how many helper runs may go at once in the cases
+# that neither click nor type (each watches only its own program's windows). Prints "N passed,
+# N failed" and exits non-zero when a case failed.
 set -u
 
 dir=${1:?usage: selftest.sh DIR (the directory that holds uihelper.exe and uifixture.exe)}
 dir=$(cd "$dir" && pwd) || exit 2
 runwin=${RUNWIN:-wine}
 case_ms=${CASE_MS:-120000}
+side_by_side=${SIDE_BY_SIDE:-3}
 helper=$dir/uihelper.exe
 fixture=$dir/uifixture.exe
 for exe in "$helper" "$fixture"; do
@@ -48,6 +51,14 @@ run() {
   shift
   invoke "$name" run --timeout "$case_ms" "$@"
 }
+
+# beside COMMAND ARGS...: runs an invoke or run in the background, with at most SIDE_BY_SIDE of
+# them under way; all_done waits for them all before their reports are checked.
+beside() {
+  while (($(jobs -rp | wc -l) >= side_by_side)); do wait -n; done
+  "$@" &
+}
+all_done() { wait; }
 
 # records NAME KEY: the values of all KEY records, one a line.
 records() { sed -n "s/^$2: //p" "$work/$1.out"; }
@@ -100,28 +111,92 @@ verdict() {
   fi
 }
 
+# --- Cases that neither click nor type: their runs go side by side, then each is checked.
+# shellcheck disable=SC1003  # the backslash before the closing quote is the point
+beside run quoting -- "$fixture" print 'a "b" c\' print '' print 'back\\"slash' print 'k=v|w	tab'
+beside run out -- "$fixture" print hello eprint 'to err' print 'two words'
+printf 'line1\nline2\r\n\001\377end' >"$work/input.bin"
+beside run stdin --stdin "$work/input.bin" -- "$fixture" echo-stdin
+beside run nostdin -- "$fixture" echo-stdin print 'done'
+beside run fill -- "$fixture" fill 300000
+exit_codes=(0 7 255 3221225477 4294967295)
+for code in "${exit_codes[@]}"; do beside run "exit$code" -- "$fixture" print x exit "$code"; done
+# shellcheck disable=SC1003  # the fixture turns \\ into one backslash
+beside run box -- "$fixture" print before box 'Cap|x=y' 'line1\nline2\ttab\\' ok print after
+# CASE|HELPER OPTIONS|STYLE|BUTTONS|PRESSED|RESULT
+press_cases=$(cat <<'CASES'
+default button of a Yes/No box||yesno|Yes,No|Yes|IDYES
+default button is the box's default, not the first||yesno+def2|Yes,No|No|IDNO
+--press chooses by text|--press No|yesno+iconquestion|Yes,No|No|IDNO
+--press ignores accelerator marks|--press &No|yesno|Yes,No|No|IDNO
+--press-id chooses by control id|--press-id 6|yesno+def2|Yes,No|Yes|IDYES
+three buttons, the last pressed|--press Cancel|yesnocancel|Yes,No,Cancel|Cancel|IDCANCEL
+CASES
+)
+n=0
+while IFS='|' read -r desc opts style buttons pressed result; do
+  n=$((n + 1))
+  # shellcheck disable=SC2086  # the options are words
+  beside run "press$n" $opts -- "$fixture" box Q 'Sure?' "$style"
+done <<<"$press_cases"
+beside run twoboxes --press Cancel -- "$fixture" box One first ok box Two second okcancel
+beside run window -- "$fixture" window 'Fixture Window' print shown
+# The time-out needs only the program's start before it: the run's own limit is short.
+beside run timeout --timeout 4000 -- "$fixture" print early sleep 600000
+beside run noredirect --no-redirect -- "$fixture" print unseen eprint unseen exit 5
+beside run nostart -- "$dir/no-such-program.exe"
+usage_cases='
+run
+walk -- x.exe
+run --timeout soon -- x.exe
+run --timeout 10
+run --bogus -- x.exe
+run --press OK --press-id 1 -- x.exe
+run --no-redirect --stdin in.txt -- x.exe'
+# Steps are checked before the program starts.
+step_cases='
+bogus
+click 1
+click 1,y
+key Ctrl+
+key Hyper+A
+wait-window
+wait-window timeout=100
+type "open
+screenshot a.png via=paint
+close how=never
+sleep soon
+list title=X
+wait-exit title=X'
+n=0
+while IFS= read -r args; do
+  n=$((n + 1))
+  # shellcheck disable=SC2086
+  beside invoke "usage$n" $args
+done <<<"$usage_cases"
+n=0
+while IFS= read -r step; do
+  n=$((n + 1))
+  beside invoke "usagestep$n" run --step "$step" -- x.exe
+done <<<"$step_cases"
+beside invoke usagefile run --steps "$work/no-such-file" -- x.exe
+printf 'list\nclick 1\n' >"$work/bad-steps.txt"
+beside invoke usageline run --steps "$work/bad-steps.txt" -- x.exe
+all_done
+
 # --- standard output, standard error, and the quoting of the program's arguments
-run out -- "$fixture" print hello eprint 'to err' print 'two words'
 check "stdout and stderr are captured apart" out \
   'started=1' 'window=' 'box=' 'timeout=0' 'exit=0' \
   'stdout=hello\ntwo words\n' 'stderr=to err\n'
-
-# shellcheck disable=SC1003  # the backslash before the closing quote is the point
-run quoting -- "$fixture" print 'a "b" c\' print '' print 'back\\"slash' print 'k=v|w	tab'
 check "arguments reach the program unchanged; | = tab escaped" quoting \
   'stdout=a "b" c\\\n\nback\\\\"slash\nk\x3Dv\x7Cw\ttab\n'
 
 # --- standard input
-printf 'line1\nline2\r\n\001\377end' >"$work/input.bin"
-run stdin --stdin "$work/input.bin" -- "$fixture" echo-stdin
 check "--stdin feeds the file; control and high bytes escaped" stdin \
   'stdout=line1\nline2\r\n\x01\xFFend' 'exit=0'
-
-run nostdin -- "$fixture" echo-stdin print 'done'
 check "without --stdin the input is empty and ends at once" nostdin 'stdout=done\n' 'timeout=0'
 
 # --- output larger than a pipe holds, on both streams at once
-run fill -- "$fixture" fill 300000
 problems=()
 [[ $(cat "$work/fill.rc") == 0 ]] || problems+=("helper exit status $(cat "$work/fill.rc")")
 [[ $(records fill timeout) == 0 ]] || problems+=("the program did not finish (timeout)")
@@ -132,52 +207,64 @@ done
 verdict "300000 bytes on stdout and on stderr are drained" fill "${problems[@]+"${problems[@]}"}"
 
 # --- exit codes, as unsigned numbers
-for code in 0 7 255 3221225477 4294967295; do
-  run "exit$code" -- "$fixture" print x exit "$code"
+for code in "${exit_codes[@]}"; do
   check "exit code $code" "exit$code" "exit=$code" 'stdout=x\n'
 done
 
 # --- message boxes
-# shellcheck disable=SC1003  # the fixture turns \\ into one backslash
-run box -- "$fixture" print before box 'Cap|x=y' 'line1\nline2\ttab\\' ok print after
 check "a message box is reported and its OK pressed" box \
   'window=class=#32770|title=Cap\x7Cx\x3Dy' \
   'box=caption=Cap\x7Cx\x3Dy|text=line1\nline2\ttab\\|buttons=OK|pressed=OK' \
   'stdout=before\nbox IDOK\nafter\n' 'exit=0' 'timeout=0'
-
-# CASE|HELPER OPTIONS|STYLE|BUTTONS|PRESSED|RESULT
+n=0
 while IFS='|' read -r desc opts style buttons pressed result; do
-  name=press$((passed + failed))
-  # shellcheck disable=SC2086  # the options are words
-  run "$name" $opts -- "$fixture" box Q 'Sure?' "$style"
-  check "$desc" "$name" "box=caption=Q|text=Sure?|buttons=$buttons|pressed=$pressed" \
+  n=$((n + 1))
+  check "$desc" "press$n" "box=caption=Q|text=Sure?|buttons=$buttons|pressed=$pressed" \
     "stdout=box $result\n" 'timeout=0'
-done <<'CASES'
-default button of a Yes/No box||yesno|Yes,No|Yes|IDYES
-default button is the box's default, not the first||yesno+def2|Yes,No|No|IDNO
---press chooses by text|--press No|yesno+iconquestion|Yes,No|No|IDNO
---press ignores accelerator marks|--press &No|yesno|Yes,No|No|IDNO
---press-id chooses by control id|--press-id 6|yesno+def2|Yes,No|Yes|IDYES
-three buttons, the last pressed|--press Cancel|yesnocancel|Yes,No,Cancel|Cancel|IDCANCEL
-CASES
-
-run twoboxes --press Cancel -- "$fixture" box One first ok box Two second okcancel
+done <<<"$press_cases"
 check "each box once, in order; a box without the chosen button gets its default" twoboxes \
   $'box=caption=One|text=first|buttons=OK|pressed=OK\ncaption=Two|text=second|buttons=OK,Cancel|pressed=Cancel' \
   $'window=class=#32770|title=One\nclass=#32770|title=Two' \
   'stdout=box IDOK\nbox IDCANCEL\n'
 
 # --- a plain window
-run window -- "$fixture" window 'Fixture Window' print shown
 check "a visible window is reported" window \
   'window=class=KestrunFixtureWindow|title=Fixture Window' 'box=' 'stdout=shown\n'
 
 # --- timeout
-run timeout --timeout 15000 -- "$fixture" print early sleep 600000
 check "a program over its time is killed" timeout 'timeout=1' 'exit=1' 'stdout=early\n'
 secs=$(cat "$work/timeout.secs")
 if ((secs < 200)); then verdict "the kill does not wait for the program" timeout
 else verdict "the kill does not wait for the program" timeout "took $secs s"; fi
+
+# --- no redirection
+check "--no-redirect: exit code only, no output captured" noredirect 'exit=5' 'stdout=' 'stderr='
+
+# --- the helper's own errors
+# usage_refused PREFIX LABEL TEXT CASES: each of the CASES (one a line), run as PREFIXn, ended with
+# status 2, TEXT on stderr and no report; what differs is added to problems, named LABEL 'case'.
+usage_refused() {
+  local prefix=$1 label=$2 text=$3 case n=0
+  while IFS= read -r case; do
+    n=$((n + 1))
+    rc=$(cat "$work/$prefix$n.rc")
+    [[ $rc == 2 ]] || problems+=("$label'$case': exit status $rc, want 2")
+    grep -q "$text" "$work/$prefix$n.err" || problems+=("$label'$case': no [$text] on stderr")
+    [[ ! -s $work/$prefix$n.out ]] || problems+=("$label'$case': printed a report")
+  done <<<"$4"
+}
+problems=()
+usage_refused usage '' 'usage: uihelper run' "$usage_cases"
+usage_refused usagestep 'step ' 'wait-window SEL' "$step_cases"
+[[ $(cat "$work/usagefile.rc") == 2 ]] || problems+=("--steps with a missing file: exit status $(cat "$work/usagefile.rc")")
+grep -q 'line 2' "$work/usageline.err" || problems+=("a bad step file line is not named: $(head -1 "$work/usageline.err")")
+verdict "usage errors: status 2, usage text, no report" usage "${problems[@]+"${problems[@]}"}"
+
+problems=()
+[[ $(cat "$work/nostart.rc") == 3 ]] || problems+=("exit status $(cat "$work/nostart.rc"), want 3")
+grep -q 'uihelper: cannot start' "$work/nostart.err" || problems+=("no message on stderr")
+[[ ! -s $work/nostart.out ]] || problems+=("printed a report")
+verdict "a program that cannot start: status 3 and a message" nostart "${problems[@]+"${problems[@]}"}"
 
 # --- steps: acting on a window as a person does
 # No window manager runs on the test display. Wine draws the captions of the windows it does not
@@ -311,66 +398,6 @@ CASES
 
 run closeclick --step 'wait-window title=U' --step 'close how=click' -- "$work/undecorated.exe" events U
 check_status "close how=click fails where the screen does not show the close box" closeclick 4 'stdout=' 'exit=1'
-
-# --- no redirection
-run noredirect --no-redirect -- "$fixture" print unseen eprint unseen exit 5
-check "--no-redirect: exit code only, no output captured" noredirect 'exit=5' 'stdout=' 'stderr='
-
-# --- the helper's own errors
-problems=()
-while IFS= read -r args; do
-  # shellcheck disable=SC2086
-  invoke usage $args
-  rc=$(cat "$work/usage.rc")
-  [[ $rc == 2 ]] || problems+=("'$args': exit status $rc, want 2")
-  grep -q 'usage: uihelper run' "$work/usage.err" || problems+=("'$args': no usage text on stderr")
-  [[ ! -s $work/usage.out ]] || problems+=("'$args': printed a report")
-done <<'CASES'
-
-run
-walk -- x.exe
-run --timeout soon -- x.exe
-run --timeout 10
-run --bogus -- x.exe
-run --press OK --press-id 1 -- x.exe
-run --no-redirect --stdin in.txt -- x.exe
-CASES
-# Steps are checked before the program starts.
-while IFS= read -r step; do
-  invoke usage run --step "$step" -- x.exe
-  rc=$(cat "$work/usage.rc")
-  [[ $rc == 2 ]] || problems+=("step '$step': exit status $rc, want 2")
-  grep -q 'wait-window SEL' "$work/usage.err" || problems+=("step '$step': no step syntax on stderr")
-  [[ ! -s $work/usage.out ]] || problems+=("step '$step': printed a report")
-done <<'CASES'
-
-bogus
-click 1
-click 1,y
-key Ctrl+
-key Hyper+A
-wait-window
-wait-window timeout=100
-type "open
-screenshot a.png via=paint
-close how=never
-sleep soon
-list title=X
-wait-exit title=X
-CASES
-invoke usage run --steps "$work/no-such-file" -- x.exe
-[[ $(cat "$work/usage.rc") == 2 ]] || problems+=("--steps with a missing file: exit status $(cat "$work/usage.rc")")
-printf 'list\nclick 1\n' >"$work/bad-steps.txt"
-invoke usage run --steps "$work/bad-steps.txt" -- x.exe
-grep -q 'line 2' "$work/usage.err" || problems+=("a bad step file line is not named: $(head -1 "$work/usage.err")")
-verdict "usage errors: status 2, usage text, no report" usage "${problems[@]+"${problems[@]}"}"
-
-run nostart -- "$dir/no-such-program.exe"
-problems=()
-[[ $(cat "$work/nostart.rc") == 3 ]] || problems+=("exit status $(cat "$work/nostart.rc"), want 3")
-grep -q 'uihelper: cannot start' "$work/nostart.err" || problems+=("no message on stderr")
-[[ ! -s $work/nostart.out ]] || problems+=("printed a report")
-verdict "a program that cannot start: status 3 and a message" nostart "${problems[@]+"${problems[@]}"}"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

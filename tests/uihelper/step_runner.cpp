@@ -13,6 +13,10 @@ namespace {
 
 constexpr DWORD kPollMs = 20;
 constexpr DWORD kSettleMs = 100;
+// How long a busy window may take before it answers again, and how long each try waits.
+constexpr DWORD kBusyWaitMs = 30000;
+constexpr DWORD kAnswerTryMs = 250;
+constexpr const char* kNotAnswering = "the window does not answer (its program is busy or hung)";
 // How long a screenshot waits for the window to paint, and how it waits for a steady picture.
 constexpr DWORD kPaintWaitMs = 3000;
 constexpr int kSteadyAttempts = 20;
@@ -101,6 +105,16 @@ void StepRunner::settle(HWND hwnd) {
     session_.pump(kSettleMs);
 }
 
+bool StepRunner::waitUntilAnswering(HWND hwnd) {
+    const ULONGLONG deadline = GetTickCount64() + scaledMs(kBusyWaitMs);
+    for (;;) {
+        DWORD_PTR ignored = 0;
+        if (SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_BLOCK, kAnswerTryMs, &ignored)) return true;
+        if (session_.ended() || !IsWindow(hwnd) || GetTickCount64() >= deadline) return false;
+        session_.pump(kPollMs);
+    }
+}
+
 StepRunner::Outcome StepRunner::waitWindow(const Step& step) {
     HWND found = nullptr;
     const ULONGLONG started = GetTickCount64();
@@ -147,6 +161,7 @@ StepRunner::Outcome StepRunner::screenshot(const Step& step) {
     std::string error;
     HWND hwnd = target(step, error);
     if (!hwnd) return {false, error};
+    if (!waitUntilAnswering(hwnd)) return {false, kNotAnswering};
     // What a person sees: the window in front and painted. The pixels reach the screen a little
     // after the painting, so the picture is taken again until two in a row agree.
     if (step.source == CaptureSource::Screen && GetForegroundWindow() != hwnd) {
@@ -218,6 +233,7 @@ StepRunner::Outcome StepRunner::close(const Step& step) {
     std::string error;
     HWND hwnd = target(step, error);
     if (!hwnd) return {false, error};
+    if (!waitUntilAnswering(hwnd)) return {false, kNotAnswering};
     std::string why;  // why the command was sent instead of a click
     if (step.close != CloseMethod::Command) {
         POINT box{};

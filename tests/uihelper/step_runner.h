@@ -35,6 +35,10 @@ private:
     bool waitFor(const Step& step, Done done);
     // Gives the program a moment to take the input just sent.
     void settle(HWND hwnd);
+    // Waits while the window's thread is busy (printing, say), as a person waits before acting on
+    // a window that does not respond: true once it answers a message; false when it has not
+    // answered within kBusyWaitMs (stretched by the time scale) or the program ended.
+    bool waitUntilAnswering(HWND hwnd);
 
     Outcome waitWindow(const Step& step);
     Outcome waitGone(const Step& step);

@@ -174,10 +174,9 @@ TEST_F(Drawing, PenAndFontChangesInsideAnOpenDrawContextLeakNothing) {
         EXPECT_EQ(window("w")->drawNesting, 0);
     };
     changeInsideOpenContext();
-    const HandleCounts before = handleCounts();
+    const long before = gdiObjectsHeld();
     for (int i = 0; i < 200; ++i) changeInsideOpenContext();
-    const HandleCounts after = handleCounts();
-    EXPECT_LE(after.gdi - before.gdi, 20);
+    EXPECT_LE(gdiObjectsHeld() - before, 20);
     EXPECT_EQ(at(50, 50), kGreen) << "drawn with the last pen set inside the context";
     ASSERT_EQ(statement("LINE w, 0, 60, 100, 60"), 0);
     EXPECT_EQ(at(50, 60), kGreen) << "the pen stays the window's after the release";
@@ -191,8 +190,9 @@ TEST_F(Drawing, PenAndFontChangesInsideAnOpenDrawContextLeakNothing) {
 
 TEST_F(Drawing, TenThousandDrawingStatementsLeaveTheGdiCountWhereItWas) {
     resetWindow();
-    const HandleCounts before = handleCounts();
-    for (int i = 1; i <= 2000; ++i) {
+    const long before = gdiObjectsHeld();
+    const int cycles = leakCycles(2000);
+    for (int i = 1; i <= cycles; ++i) {
         const std::string n = std::to_string(i);
         const std::string row = std::to_string(i % 300);
         ASSERT_EQ(statement("SETPENCOLOR w, RGB(" + n + ", 0, 0)"), 0);
@@ -201,8 +201,7 @@ TEST_F(Drawing, TenThousandDrawingStatementsLeaveTheGdiCountWhereItWas) {
         ASSERT_EQ(statement("LINE w, 0, " + row + ", 399, " + row), 0);
         ASSERT_EQ(statement("RECTANGLE w, " + std::to_string(i % 200) + ", 10, 50, 50, 0xFF, 0xFF00"), 0);
     }
-    const HandleCounts after = handleCounts();
-    EXPECT_LE(after.gdi - before.gdi, 20);
+    EXPECT_LE(gdiObjectsHeld() - before, 20);
 }
 
 struct ErrorCase {

@@ -144,6 +144,49 @@ SUB onEvent
     EXPECT_EQ(::FindWindowA(nullptr, "Close me"), nullptr);
 }
 
+// A window of the thread that is not the program's: on WM_USER it asks the program window in
+// wParam to close, as the close box's own handling does. The wait's thread pump dispatches its
+// message, and the close request reaches the program's handler there.
+LRESULT CALLBACK askToClose(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_USER) return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    ::SendMessageA(reinterpret_cast<HWND>(wParam), WM_CLOSE, 0, 0);
+    return 0;
+}
+
+TEST_F(EventWait, AHandlerRunByTheThreadPumpEndsTheWaitWithoutAnotherMessage) {
+    ASSERT_EQ(run(R"(DIM w : WINDOW
+DIM running : INT
+running = 1
+OPENWINDOW w, 0, 0, 160, 100, 0, 0, "Closed while pumping", onEvent
+END
+SUB onEvent
+  IF @EVT_CODE = @MSG_CLOSE
+    CLOSEWINDOW @EVT_WINDOW
+    running = 0
+  ENDIF
+  RETURN
+)"),
+              0);
+    pumpMessages();
+    WNDCLASSA closerClass{};
+    closerClass.lpfnWndProc = askToClose;
+    closerClass.hInstance = ::GetModuleHandleA(nullptr);
+    closerClass.lpszClassName = "KestrunTestAskToClose";
+    ::RegisterClassA(&closerClass);
+    HWND closer = ::CreateWindowA(closerClass.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                  closerClass.hInstance, nullptr);
+    ASSERT_NE(closer, nullptr);
+    ::PostMessageA(closer, WM_USER, reinterpret_cast<WPARAM>(hwnd("w")), 0);
+    // A pass that slept after its pump would wait for this timer (nothing else comes).
+    const UINT_PTR wakeUp = ::SetTimer(nullptr, 0, static_cast<UINT>(scaled(3000)), nullptr);
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(statement("WAITFOR running = 0"), 0);
+    EXPECT_LT(millisecondsSince(start), scaled(1500));
+    ::KillTimer(nullptr, wakeUp);
+    ::DestroyWindow(closer);
+    EXPECT_EQ(window("w"), nullptr);
+}
+
 TEST_F(EventWait, ProgramThatNeverWaitsEndsCleanlyAndItsWindowsGo) {
     ASSERT_EQ(run("DIM w : WINDOW\nDIM v : WINDOW\nOPENWINDOW w, 0, 0, 120, 80, 0, 0, \"Left open\", onEvent\n"
                   "OPENWINDOW v, 0, 0, 120, 80, 0x10, w, \"Child\", onEvent\nEND\nSUB onEvent\n  RETURN\n"),

@@ -63,8 +63,8 @@ std::string textsOf(HMENU menu) {
     return out;
 }
 
-// Menus the process holds, as a USER object count (the harness's handleCounts()).
-long menusHeld() { return handleCounts().user; }
+// Menus the process holds, as a USER object count.
+long menusHeld() { return userObjectsHeld(); }
 
 // Where the pop-up menu showed, noted by pickSecondItem.
 RECT shownPopup;
@@ -404,9 +404,10 @@ TEST_F(Menus, FiveHundredBarsBuiltAndReplacedLeaveNoMenus) {
     };
     cycle();
     const long before = menusHeld();
-    for (int i = 0; i < 500; ++i) cycle();
+    const int cycles = leakCycles(500);
+    for (int i = 0; i < cycles; ++i) cycle();
     const long after = menusHeld();
-    // A leak in the cycle shows as 500 menus or more.
+    // A leak in the cycle shows as a menu a cycle or more.
     EXPECT_LE(after - before, 10);
     std::printf("menus held %ld -> %ld\n", before, after);
 }

@@ -110,10 +110,9 @@ TEST_F(TextExtentAndIcon, OutputsThatAreNoIntVariablesAreLeftOut) {
 TEST_F(TextExtentAndIcon, MeasuringLeavesTheWindowsPictureAndHandlesAlone) {
     ASSERT_EQ(statement("SETFONT w, \"Tahoma\", 12, 400"), 0);
     const COLORREF before = surfacePixel(window("w"), 5, 5);
-    const HandleCounts start = handleCounts();
+    const long start = gdiObjectsHeld();
     for (int i = 0; i < 200; ++i) ASSERT_EQ(statement("TEXTEXTENT w, \"Measured\", cx, cy"), 0);
-    const HandleCounts end = handleCounts();
-    EXPECT_EQ(end.gdi, start.gdi);
+    EXPECT_EQ(gdiObjectsHeld(), start);
     EXPECT_EQ(surfacePixel(window("w"), 5, 5), before);
     // The drawing position is not moved by measuring.
     ASSERT_EQ(statement("MOVETO w, 7, 9"), 0);

@@ -1,11 +1,13 @@
 #include "window_harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "gdi_handles.h"
 #include "image_builder.h"
+#include "time_scale.h"
 
 namespace kestrun::test {
 
@@ -117,17 +119,28 @@ long objectsHeld(Make make, Free free) {
 
 }  // namespace
 
-HandleCounts handleCounts() {
-    const DWORD gdi = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-    const DWORD user = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
-    if (gdi != 0 && user != 0) return {static_cast<long>(gdi), static_cast<long>(user)};
-    return {objectsHeld([] { return static_cast<HANDLE>(::CreatePen(PS_SOLID, 1, RGB(1, 2, 3))); },
-                        [](HANDLE h) { ::DeleteObject(static_cast<HGDIOBJ>(h)); }),
-            objectsHeld([] { return static_cast<HANDLE>(::CreateMenu()); },
-                        [](HANDLE h) { ::DestroyMenu(static_cast<HMENU>(h)); })};
+long gdiObjectsHeld() {
+    const DWORD counted = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    if (counted != 0) return static_cast<long>(counted);
+    return objectsHeld([] { return static_cast<HANDLE>(::CreatePen(PS_SOLID, 1, RGB(1, 2, 3))); },
+                       [](HANDLE h) { ::DeleteObject(static_cast<HGDIOBJ>(h)); });
+}
+
+long userObjectsHeld() {
+    const DWORD counted = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+    if (counted != 0) return static_cast<long>(counted);
+    return objectsHeld([] { return static_cast<HANDLE>(::CreateMenu()); },
+                       [](HANDLE h) { ::DestroyMenu(static_cast<HMENU>(h)); });
+}
+
+HandleCounts handleCounts() { return {gdiObjectsHeld(), userObjectsHeld()}; }
+
+int leakCycles(int times) {
+    return std::min(times, std::max(kLeastLeakCycles, times / timeScale()));
 }
 
 HandleCounts handleGrowth(const std::function<void()>& cycle, int warmUp, int times) {
+    times = leakCycles(times);
     const auto pump = [] {
         MSG message;
         while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -57,16 +57,28 @@ constexpr COLORREF kBlue = 0xFF0000;
 // GetGuiResources answers 0), they are counted by what is left of the process's fixed handle
 // tables: as many pens and menus are made as the tables take, then freed again. Only differences
 // between two counts mean anything. Wine keeps USER handles in one table for all its programs, so
-// the USER count holds only while no other Windows program starts or ends windows meanwhile (the
-// test run starts Windows programs one at a time).
+// the USER count holds only while no other Windows program starts or ends windows meanwhile (no
+// other Windows program runs beside the window tests).
+// Under emulation the GDI count takes under a second, the USER count half a minute (each menu is
+// a call to Wine's server): a test that watches only GDI objects counts only those.
 struct HandleCounts {
     long gdi, user;
 };
 HandleCounts handleCounts();
+long gdiObjectsHeld();
+long userObjectsHeld();
 
-// How far the handle counts grow over `times` runs of cycle, after warmUp runs that make what the
-// system keeps for every later window (cached contexts, the input method's window). Messages are
-// pumped before each count. A run that fails fatally ends the runs.
+// How many cycles a leak test runs where it would run `times` on a fast host: all of them there; on
+// a slow (emulated) host a share by the time scale, but never fewer than kLeastLeakCycles. The
+// tests allow a growth of 20 at most, so a handle left by every cycle still shows three times over.
+// (One cycle of a window full of controls takes over a second under emulation: the full counts
+// there cost most of an hour.)
+constexpr int kLeastLeakCycles = 60;
+int leakCycles(int times);
+
+// How far the handle counts grow over leakCycles(times) runs of cycle, after warmUp runs that
+// make what the system keeps for every later window (cached contexts, the input method's window).
+// Messages are pumped before each count. A run that fails fatally ends the runs.
 HandleCounts handleGrowth(const std::function<void()>& cycle, int warmUp, int times);
 
 class WindowProgram : public ::testing::Test {

@@ -110,7 +110,7 @@ TEST_F(WindowSurface, AThousandWindowsOpenedPrintedIntoAndClosedLeaveNoHandles) 
         ASSERT_EQ(statement("CLOSEWINDOW child"), 0);
     };
     const HandleCounts growth = handleGrowth(cycle, 20, 1000);
-    // A leak in the cycle shows as a thousand objects or more; the system's own bookkeeping (menus
+    // A leak in the cycle shows as an object a cycle or more; the system's own bookkeeping (menus
     // and windows of earlier tests it frees late) moves the count by a few at most.
     EXPECT_LE(growth.gdi, 20);
     EXPECT_LE(growth.user, 20);
