@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "time_scale.h"
 #include "wave_image.h"
 #include "window_harness.h"
 
@@ -20,10 +21,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits for a top-level window with the caption to show (up to 20 seconds); null when none did.
-HWND waitForCaption(const char* caption) {
-    const auto until = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < until) {
+// Waits for a top-level window with the caption to show, until stop is set; null when none did.
+// There is no deadline: a modal box that shows after one (a file dialog's first start can take
+// minutes under a loaded emulation) would wait for an answer forever.
+HWND waitForCaption(const char* caption, const std::atomic<bool>& stop) {
+    while (!stop) {
         HWND found = ::FindWindowA(nullptr, caption);
         if (found && ::IsWindowVisible(found)) return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -33,7 +35,8 @@ HWND waitForCaption(const char* caption) {
 
 // A helper thread that waits for a box or dialog with the caption and answers it: the file name
 // (when given) goes into its name box, then the button's command. It notes the box's owner and
-// the push buttons it had.
+// the push buttons it had. It waits until the box shows or the test asks what it found (the
+// statement has returned, so no box of it is still to come).
 class Answerer {
 public:
     Answerer(std::string caption, int button, std::string fileName = "")
@@ -46,10 +49,11 @@ public:
 
 private:
     void done() {
+        stop_ = true;
         if (thread_.joinable()) thread_.join();
     }
     void answer() {
-        box_ = waitForCaption(caption_.c_str());
+        box_ = waitForCaption(caption_.c_str(), stop_);
         if (!box_) return;
         owner_ = ::GetWindow(box_, GW_OWNER);
         ::EnumChildWindows(box_, countButton, reinterpret_cast<LPARAM>(this));
@@ -75,6 +79,7 @@ private:
     HWND box_ = nullptr;
     HWND owner_ = nullptr;
     int buttons_ = 0;
+    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
@@ -245,7 +250,7 @@ TEST_F(SystemServices, ShellRunsACommandAndReportsAFileItCannotOpen) {
     ASSERT_EQ(statement("failed = SHELLOPEN(missing)"), 0);
     EXPECT_EQ(intOf("started"), 0);
     EXPECT_EQ(intOf("failed"), 1);
-    const auto until = Clock::now() + std::chrono::seconds(20);
+    const auto until = Clock::now() + std::chrono::milliseconds(scaled(20000));
     while (!fileExists(written) && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(fileExists(written));
     EXPECT_EQ(statement("started = SHELLOPEN()"), 56);
@@ -298,7 +303,7 @@ TEST_F(SystemServices, SoundsThatCannotPlayLetTheRunGoOn) {
                              "PLAYSOUND \"\", 0", "after = 1"})
         EXPECT_EQ(statement(line), 0) << line;
     EXPECT_EQ(intOf("after"), 1);
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(20));
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(scaled(20000)));
     struct Case {
         const char* line;
         int code;
