@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiled_operators.h"
+#include "compiled_run.h"
 #include "expression_internal.h"
 #include "text_util.h"
 
@@ -331,6 +331,8 @@ bool buildSteps(Cache::Entry& e) {
     }
     if (top != 1 || nextResult > Cache::kSlotsMax) return false;
     e.resultSlot = stack[0];
+    const int firstNumber = e.nameCount + e.constantCount;
+    for (int i = 0; i < e.numberCount; ++i) e.frame[firstNumber + i] = e.numbers[i];
     return true;
 }
 
@@ -354,62 +356,6 @@ bool Kestrun::evaluateCompiled(const char* text, std::size_t length, std::uint32
     CompiledExpressionCache::Entry* e = compiledExpressions.entryFor(text, length, hash);
     if (!e || e->form != CompiledExpressionCache::Form::Compiled) return false;
     return runCompiledExpression(*e, value);
-}
-
-bool Kestrun::runCompiledExpression(CompiledExpressionCache::Entry& entry, double& value) {
-    CompiledExpressionCache::Entry* const e = &entry;
-
-    // A lone number or plain name, the commonest argument, without the machine.
-    if (e->codeLength == 1) {
-        const CompiledExpressionCache::Instruction& only = e->code[0];
-        if (only.op == CompiledExpressionCache::Op::Number) {
-            value = only.number;
-            return true;
-        }
-        if (only.op == CompiledExpressionCache::Op::Name && !e->names[only.index].open) {
-            NameBinding& b = e->names[only.index];
-            refreshBinding(b, e->text);
-            const Variable* v = b.variable;
-            if (!readsAsNumber(v)) return false;
-            value = numberOfVariable(v);
-            return true;
-        }
-    }
-
-    // Every name must be a plain numeric variable: its value is read with no side effect. The
-    // element of an indexed name is located here and addressed only once the value is known, as
-    // the evaluator leaves it addressed; a text left to the evaluator addresses nothing here.
-    if (!e->hasSteps) return false;
-    double slot[CompiledExpressionCache::kSlotsMax];
-    Variable* array = nullptr;
-    std::uint8_t* element = nullptr;
-    for (int i = 0; i < e->nameCount; ++i) {
-        NameBinding& b = e->names[i];
-        refreshBinding(b, e->text);
-        if (b.open) {
-            if (!(element = elementOf(b))) return false;
-            array = b.variable;
-            slot[i] = numberAt(array->type, element);
-            continue;
-        }
-        const Variable* v = b.variable;
-        if (!readsAsNumber(v)) return false;
-        slot[i] = numberOfVariable(v);
-    }
-    int next = e->nameCount;
-    for (int i = 0; i < e->constantCount; ++i) slot[next++] = constants[e->constantIndex[i]];
-    for (int i = 0; i < e->numberCount; ++i) slot[next++] = e->numbers[i];
-
-    for (int i = 0; i < e->stepCount; ++i) {
-        const CompiledExpressionCache::Step& s = e->steps[i];
-        if (s.operatorCode == CompiledExpressionCache::kNegateStep)
-            slot[s.result] = -slot[s.a];
-        else if (!applyCompiledOperator(s.operatorCode, slot[s.a], slot[s.b], slot[s.result]))
-            return false;
-    }
-    if (array) array->data = element;
-    value = slot[e->resultSlot];
-    return true;
 }
 
 }  // namespace kestrun

@@ -90,6 +90,9 @@ struct CompiledExpressionCache {
         std::uint16_t constantIndex[kCodeMax];
         double numbers[kCodeMax];
         Step steps[kCodeMax];
+        // The frame of slots an evaluation works in, its numbers' slots filled once when the steps
+        // are made: an evaluation calls nothing that could evaluate the same entry again.
+        double frame[kSlotsMax];
     };
 
     CompiledExpressionCache() = default;

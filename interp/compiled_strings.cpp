@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiled_run.h"
 #include "expression_internal.h"
 #include "kestrun.h"
 #include "records.h"

@@ -166,6 +166,7 @@ bool Kestrun::run() {
     currentLine = 0;
 
     for (;;) {
+        if (!runPlainFastLines(mainStatement) || currentLine >= lineCount) break;
         char* line = lines[currentLine];
         Statement* result = mainStatement;
         if (runFastLine(currentLine, mainStatement, result)) {

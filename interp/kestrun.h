@@ -244,6 +244,13 @@ public:
     // learnFastLine works out the form of line index from its parsed statement st, once per line.
     FastLineCache fastLines;
     bool runFastLine(std::uint32_t index, Statement* st, Statement*& result);
+    // Runs the lines from currentLine on, one after another, while each has a direct form that
+    // neither returns nor runs a statement of its own (an assignment of a number, the step of a
+    // counted loop, a block IF) and that form acts; each such line leaves st's code as
+    // runFastLine does and currentLine on the line after it. Stops at the first line that has no
+    // such form or must run the general way, or at the end of the lines, and gives true; gives
+    // false after a line that set errorCode, where the run loops stop as after any failing line.
+    bool runPlainFastLines(Statement* st);
     void learnFastLine(std::uint32_t index, const Statement* st);
 
     // Reads argument i of st into out, checked against the wanted type (a VarType or one of the
@@ -341,7 +348,8 @@ private:
     bool evaluateCompiled(const char* text, std::size_t length, std::uint32_t hash, double& value);
 public:
     // Runs the compiled form in entry (compileExpression succeeded on it) into value: false, with
-    // nothing changed, when a name is not a plain numeric variable or an operator fails.
+    // nothing changed, when a name is not a plain numeric variable or an operator fails. Inline, in
+    // compiled_run.h.
     bool runCompiledExpression(CompiledExpressionCache::Entry& entry, double& value);
     // Looks the names of b (in text) up again when a chain changed since they were last looked
     // up, as the general lookup finds them: the current scope, then the globals.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiled_run.h"
 #include "expression_forms.h"
 #include "flow_lines.h"
 #include "kestrun.h"
@@ -285,7 +286,7 @@ bool learnConditional(Kestrun& k, Line& l, const Statement* st) {
 
 // Runs an Assign form; false, with nothing the program can see changed, when the general path
 // must run the line.
-bool runAssign(Kestrun& k, Line& l) {
+[[gnu::always_inline]] inline bool runAssign(Kestrun& k, Line& l) {
     k.refreshBinding(l.target, l.targetText);
     Variable* const target = l.target.variable;
     std::uint8_t* address;
@@ -433,7 +434,7 @@ bool runReturn(Kestrun& k, Line& l, Statement* st, Statement*& result) {
     return true;
 }
 
-bool runLoopStep(Kestrun& k, Line& l) {
+[[gnu::always_inline]] inline bool runLoopStep(Kestrun& k, Line& l) {
     k.refreshBinding(l.target, l.targetText);
     Variable* v = l.target.variable;
     if (!v || v->isArray || !(v->type == TypeInt || v->type == TypeUInt) || v->aux == 0 || !v->data) return false;
@@ -478,7 +479,7 @@ bool runCondition(Kestrun& k, Line& l, double& value) {
     return true;
 }
 
-bool runBlockIf(Kestrun& k, Line& l) {
+[[gnu::always_inline]] inline bool runBlockIf(Kestrun& k, Line& l) {
     const std::int64_t end = falseBranchEnd(k, k.currentLine);
     if (end < 0) return false;
     double condition;
@@ -574,6 +575,27 @@ void Kestrun::learnFastLine(std::uint32_t index, const Statement* st) {
         }
     }
     fastLines.remember(index, l);
+}
+
+bool Kestrun::runPlainFastLines(Statement* st) {
+    while (currentLine < lineCount) {
+        FastLineCache::Line* l = fastLines.formOf(currentLine, lines[currentLine]);
+        if (!l) return true;
+        bool ran;
+        switch (l->kind) {
+            case FastLineCache::Kind::Assign: st->code = l->code; ran = runAssign(*this, *l); break;
+            case FastLineCache::Kind::LoopStep: st->code = l->code; ran = runLoopStep(*this, *l); break;
+            case FastLineCache::Kind::BlockIf: st->code = l->code; ran = runBlockIf(*this, *l); break;
+            default: return true;
+        }
+        if (!ran) return true;
+        ++currentLine;
+#ifdef KESTRUN_STEP_BUDGET
+        if (!spendStep()) return false;
+#endif
+        if (errorCode != 0) return false;
+    }
+    return true;
 }
 
 bool Kestrun::runFastLine(std::uint32_t index, Statement* st, Statement*& result) {

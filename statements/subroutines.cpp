@@ -50,7 +50,7 @@ Statement* storeReturnValue(Kestrun& k, Statement* st, const ArgValue& a) {
 
 Statement* Kestrun::runNestedLines(Statement* body) {
     for (;;) {
-        if (currentLine >= lineCount) return nullptr;
+        if (!runPlainFastLines(body) || currentLine >= lineCount) return nullptr;
         char* line = lines[currentLine];
         Statement* result = body;
         bool ran = false;

@@ -161,7 +161,24 @@ INSTANTIATE_TEST_SUITE_P(
         // A condition whose name becomes a STRING: the comparison of a string with a number fails.
         CacheCase{"ConditionNameBecomesAString",
                   "x = 1\nFOR i, 1, 2\nIF x > 0\nn = i\nENDIF\nIF i = 1\nDELETE x\nDIM x : STRING\nENDIF\nNEXT i\n",
-                  1, 3, {{"n", "1"}}}),
+                  1, 3, {{"n", "1"}}},
+        // Direct lines run one after another without going back to the run loop: the line after
+        // such a run fails on its own line, in the main program and in a subroutine, and a
+        // subroutine whose lines before its RETURN are all direct returns what they computed.
+        CacheCase{"FailureAfterARunOfDirectLines",
+                  "a = 0\nFOR i, 1, 3\na = a + i\nb = a * 2\nNEXT i\nc = 1 / (a - 6)\n", 8, 6,
+                  {{"a", "6"}, {"b", "12"}}},
+        CacheCase{"FailureInASubroutineAfterDirectLines",
+                  "q = 0\nDECLARE f(n:INT)\nr = f(2)\nEND\nSUB f\nq = n * 2\nq = q + 1\nq = 1 / (n - 2)\nRETURN q\n", 8, 8,
+                  {{"q", "5"}}},
+        CacheCase{"SubroutineOfDirectLines",
+                  "DECLARE f(n:INT)\nt = 0\nFOR i, 1, 3\nt = t + f(i)\nNEXT i\nEND\nSUB f\nq = n * 2 + 1\nq = q * 3\n"
+                  "RETURN q\n",
+                  0, 0, {{"t", "45"}}},
+        // The numbers of a compiled expression are kept with it; each line keeps its own.
+        CacheCase{"NumbersOfEachExpressionKept",
+                  "DIM d : DOUBLE\nd = 0.25\nFOR i, 1, 3\nx = i * 2 + 1\ny = d * 4 - 0.5\nz = x * 10 + y * 2 + 7\nNEXT i\n",
+                  0, 0, {{"x", "7"}, {"y", "0.5"}, {"z", "78"}}}),
     programCaseName);
 
 // The length of a string is kept between statements that cannot write strings; every way of

@@ -198,7 +198,7 @@ TEST(RunLoop, HandlerReturningNullWithoutErrorEndsSilently) {
 }
 
 #ifdef KESTRUN_STEP_BUDGET
-// The sanitizer tree's bound on a run: an endless loop, a subroutine that calls itself from a
+// The sanitizer tree's bound on a run: endless loops, a subroutine that calls itself from a
 // loop, and a record array whose members would take longer than the budget all end with error 1
 // once the steps are spent; a program within the budget runs as usual.
 TEST(StepBudget, EndsRunsThatWouldNotEnd) {
@@ -209,6 +209,10 @@ TEST(StepBudget, EndsRunsThatWouldNotEnd) {
         {"i = 0\nagain:\ni = i + 1\nGOTO again\n", true},
         {"DECLARE f(n : INT)\nagain:\nx = f(1)\nGOTO again\nSUB f\n  RETURN n\n", true},
         {"TYPE t\n  DIM a : INT\nENDTYPE\nDIM many[1000000] : t\n", true},
+        // Endless loops of lines that all run in their direct form, in the main program and in
+        // a subroutine.
+        {"FOR i, 1, 2\n  i = 1\nNEXT i\n", true},
+        {"DECLARE f()\nf()\nEND\nSUB f\nFOR i, 1, 2\n  i = 1\nNEXT i\nRETURN\n", true},
         {"FOR i, 1, 10\nNEXT i\n", false},
     };
     for (const Case& c : cases) {
