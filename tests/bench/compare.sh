@@ -9,7 +9,10 @@
 # builder and the peers installed (./kestrun bench sees to all of it).
 #
 # Every interpreter must print the expected results (NAME.expected) or the benchmark fails. Each
-# figure is a median with the start-up of the same interpreter's empty program subtracted.
+# figure is a median with the start-up of the same interpreter's empty program subtracted: every
+# program is timed in three rounds, each of which times the empty program and the program of every
+# interpreter side by side, and the figure is the median over the rounds of the program's median
+# less the empty program's median of the same round.
 # Kestrun is timed twice: the core in-process (bench_program, natively) and the packed program
 # under Wine. The ratio is Kestrun's time over the fastest peer's: below 1 means faster.
 # Last, the start-up of an empty packed program is set against a Windows program that does
@@ -18,6 +21,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 runs="${1:-10}"
+rounds=3
 programs=(loop fib strings sieve)
 work="$repo/build/bench"
 native="$repo/build/native/bin/bench_program"
@@ -109,37 +113,32 @@ done
 # Median in milliseconds of each command in CSV (hyperfine's export, seconds), in order.
 medians() { awk -F, 'NR > 1 { printf "%.1f\n", $4 * 1000 }' "$1"; }
 
-# Times PROGRAM with every interpreter in one hyperfine run; prints "who median" lines.
+# Times PROGRAM with every interpreter in $rounds rounds; prints "who ms" lines. Each round is one
+# hyperfine run of each interpreter's empty program and PROGRAM, side by side, so that a start-up
+# that is slow for a while (a loaded host, a Wine process start that takes 20 ms one time and 75
+# the next) weighs on both medians of a round alike; the figure is the median over the rounds of
+# the program's median less the empty program's, 0 when that is below 0.
 time_program() {
-  local name="$1" cmds=() who
-  for who in "${who_all[@]}"; do cmds+=("$(command_for "$who" "$name")"); done
-  (cd "$work/sdl" && hyperfine -N --style none --warmup 1 --runs "$runs" \
-     --export-csv "$work/$name.csv" "${cmds[@]}" >/dev/null 2>&1)
-  paste -d' ' <(printf '%s\n' "${who_all[@]}") <(medians "$work/$name.csv")
+  local name="$1" cmds=() who round column=1
+  for who in "${who_all[@]}"; do cmds+=("$(command_for "$who" empty)" "$(command_for "$who" "$name")"); done
+  : > "$work/$name.rounds"
+  for ((round = 1; round <= rounds; round++)); do
+    (cd "$work/sdl" && hyperfine -N --style none --warmup 1 --runs "$runs" \
+       --export-csv "$work/$name.csv" "${cmds[@]}" >/dev/null 2>&1)
+    medians "$work/$name.csv" | paste -sd' ' >> "$work/$name.rounds"
+  done
+  for who in "${who_all[@]}"; do
+    awk -v c="$column" '{ d = $(c + 1) - $c; print (d < 0 ? 0 : d) }' "$work/$name.rounds" | sort -n |
+      awk -v who="$who" '{ v[NR] = $1 } END { printf "%s %.1f\n", who, NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    column=$((column + 2))
+  done
 }
 
-say "host: $mode; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $runs runs a command"
-# The empty program is timed before and after the four, and each interpreter's start-up is the
-# smaller median: the first runs under a fresh Wine server can take several times as long as the
-# rest, which subtracted from a short program left nothing of it.
-declare -A start
-while read -r who ms; do start[$who]=$ms; done < <(time_program empty)
-
-declare -A raw
-for name in "${programs[@]}"; do
-  say "timing $name"
-  while read -r who ms; do raw[$name.$who]=$ms; done < <(time_program "$name")
-done
-
-while read -r who ms; do
-  start[$who]="$(awk -v a="$ms" -v b="${start[$who]}" 'BEGIN { printf "%.1f", a < b ? a : b }')"
-done < <(time_program empty)
-
+say "host: $mode; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $runs runs a command, $rounds rounds"
 declare -A took
 for name in "${programs[@]}"; do
-  for who in "${who_all[@]}"; do
-    took[$name.$who]="$(awk -v a="${raw[$name.$who]}" -v b="${start[$who]}" 'BEGIN { d = a - b; printf "%.1f", d < 0 ? 0 : d }')"
-  done
+  say "timing $name"
+  while read -r who ms; do took[$name.$who]=$ms; done < <(time_program "$name")
 done
 
 # ---- Table ---------------------------------------------------------------------------------------
@@ -158,7 +157,8 @@ if [ "$mode" != native ]; then
     echo "| $name | $(ms "${took[$name.native]}") | $(ms "${took[$name.wine]}") |"
   done
 else
-  echo "Medians of $runs runs, start-up (the empty program of each) subtracted, in ms; ratio = Kestrun / fastest peer."
+  echo "Medians of $runs runs, start-up (the empty program of each, timed beside it) subtracted, median of $rounds rounds," \
+       "in ms; ratio = Kestrun / fastest peer."
   echo
   echo "| program | Kestrun in-process | Kestrun under Wine | brandy | yabasic | sdlBasic | fastest peer | ratio in-process | ratio Wine |"
   echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
