@@ -10,7 +10,8 @@
 #   stdin: TEXT                a line of the program's standard input (C escapes: \n)
 #   expect-exit: N             the program's exit code (default 0)
 #   expect-report: TEXT        the helper's report holds TEXT (a window title, printed text)
-#   expect-pixel: PNG X,Y #RRGGBB   a pixel of a screenshot the steps took
+#   expect-pixel: PNG X,Y #RRGGBB   a pixel of a screenshot the steps took (#RRGGBB|#RRGGBB...:
+#                              any of these, for a colour that Wine's theme decides)
 #   expect-near: PNG X,Y #RRGGBB    the same within 24 in each channel (compressed pictures)
 #   expect-dark: PNG L,T,R,B N      at least N dark pixels in that rectangle of a screenshot
 #   file: NAME ARGS...         a file the example finds beside it, made by the converter
@@ -137,7 +138,7 @@ run_steps() {
             expect-pixel:*)
                 read -r png at colour <<<"${line#expect-pixel: }"
                 got="$(pixel_of "$work/$png" "$at")"
-                [ "${got^^}" = "${colour^^}" ] || fail "$png at $at is $got, not $colour" ;;
+                [[ "|${colour^^}|" == *"|${got^^}|"* ]] || fail "$png at $at is $got, not $colour" ;;
             expect-near:*)
                 read -r png at colour <<<"${line#expect-near: }"
                 got="$(pixel_of "$work/$png" "$at")"
