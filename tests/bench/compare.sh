@@ -38,7 +38,15 @@ rm -f "$work"/*.csv
 # The peers draw no screen: brandy and sdlBasic get SDL's dummy drivers, their output goes to
 # standard output (brandy) or to result.txt beside the program (sdlBasic runs in its folder).
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export WINEPREFIX="${WINEPREFIX:-$repo/build/wine}" WINEDEBUG=-all
+# Where 32-bit code runs only through emulation, the packed programs run under the host's Wine
+# through QEMU: in a prefix of their own, since build/wine is the test VM's, which its Wine may be
+# using (and which the VM makes again when it lacks the VM's mark).
+if [ "$mode" = native ]; then
+  export WINEPREFIX="${WINEPREFIX:-$repo/build/wine}"
+else
+  export WINEPREFIX="$repo/build/wine-bench"
+fi
+export WINEDEBUG=-all
 
 # ---- Commands ------------------------------------------------------------------------------------
 
