@@ -40,19 +40,11 @@ rm -f "$work"/*.csv
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Where 32-bit code runs only through emulation, the packed programs run under the host's Wine
 # through QEMU: in a prefix of their own, since build/wine is the test VM's, which its Wine may be
-# using (and which the VM makes again when it lacks the VM's mark). It is a copy of the VM's
-# prefix when the VM has made one (made again when that one changes): making a prefix under QEMU
-# on the host takes many minutes.
+# using (and which the VM makes again when it lacks the VM's mark).
 if [ "$mode" = native ]; then
   export WINEPREFIX="${WINEPREFIX:-$repo/build/wine}"
 else
   export WINEPREFIX="$repo/build/wine-bench"
-  vm_prefix="$repo/build/wine"
-  if [ -e "$vm_prefix/.vm32-ready" ] && ! cmp -s "$vm_prefix/.vm32-ready" "$WINEPREFIX/.vm32-ready"; then
-    say "copying the test VM's Wine prefix"
-    rm -rf "$WINEPREFIX.tmp" && cp -a "$vm_prefix" "$WINEPREFIX.tmp" && rm -rf "$WINEPREFIX" &&
-      mv "$WINEPREFIX.tmp" "$WINEPREFIX"
-  fi
 fi
 export WINEDEBUG=-all
 
