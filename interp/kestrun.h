@@ -240,7 +240,9 @@ public:
     // form and gives true, or gives false with nothing changed when the line has none or must run
     // the general way this time; the run loops try it before parsing. st is the loop's Statement:
     // its code becomes the line's (or, when the line ran a statement of its own through st, that
-    // statement's), and result the outcome as a dispatch gives it (st, or null on failure).
+    // statement's), and result the outcome as a dispatch gives it (st, or null on failure). The
+    // kinds runPlainFastLines runs are its alone: the run loops call it first, so here such a line
+    // is one whose form declined and goes the general way at once.
     // learnFastLine works out the form of line index from its parsed statement st, once per line.
     FastLineCache fastLines;
     bool runFastLine(std::uint32_t index, Statement* st, Statement*& result);

@@ -601,17 +601,19 @@ bool Kestrun::runPlainFastLines(Statement* st) {
 bool Kestrun::runFastLine(std::uint32_t index, Statement* st, Statement*& result) {
     FastLineCache::Line* l = fastLines.formOf(index, lines[index]);
     if (!l) return false;
+    // The run loops gave these lines to runPlainFastLines first: their form declined there.
+    if (l->kind == FastLineCache::Kind::Assign || l->kind == FastLineCache::Kind::LoopStep ||
+        l->kind == FastLineCache::Kind::BlockIf)
+        return false;
     bool ran = false;
     result = st;
     st->code = l->code;
     switch (l->kind) {
-        case FastLineCache::Kind::Assign:
         case FastLineCache::Kind::Append:
         case FastLineCache::Kind::StoreString: ran = runAssignment(*this, *l); break;
-        case FastLineCache::Kind::LoopStep: ran = runLoopStep(*this, *l); break;
-        case FastLineCache::Kind::BlockIf: ran = runBlockIf(*this, *l); break;
         case FastLineCache::Kind::SingleIf: ran = runSingleIf(*this, *l, st, result); break;
         case FastLineCache::Kind::Return: ran = runReturn(*this, *l, st, result); break;
+        default: break;
     }
 #ifdef KESTRUN_STEP_BUDGET
     if (ran && !spendStep()) return true;
